@@ -1,0 +1,2 @@
+#include "charset.h"
+// placeholder

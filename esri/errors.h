@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dbf/errors.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace quenby {
+
+// A coordinate that cannot become map units (NaN, infinite, or beyond the 64-bit range).
+class EInvalidOp : public std::runtime_error {
+public:
+    EInvalidOp() : std::runtime_error("Invalid floating point operation") {}
+};
+
+// A main file whose records cannot be read in full.
+class EStructureError : public std::runtime_error {
+public:
+    explicit EStructureError(const std::string& path)
+        : std::runtime_error(path + " has an incorrect structure") {}
+};
+
+} // namespace quenby

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "chunked_storage.h"
+#include "geometry.h"
+
+#include <cstdint>
+#include <deque>
+#include <span>
+
+namespace quenby {
+
+// One point of the main file.
+struct TPointRec {
+    std::int32_t RecNo = 0;
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+};
+
+// One polygon or polyline. Parts and Points are kept as the file gives them: nothing checks
+// that part starts lie inside Points or ascend, so users must bound every part themselves.
+struct TPolyRec {
+    TRect Bounds;            // from the file's box: Left = Xmin, Top = Ymax, Right = Xmax, Bottom = Ymin
+    std::int32_t RecNo = 0;
+    std::span<const std::int32_t> Parts; // index in Points of each part's first vertex
+    std::span<const TPoint> Points;      // all vertices in map units, in file order
+};
+
+// Records of one kind, in file order; the list owns them. Records never move once added.
+class TESRIPolyList {
+public:
+    int Count() const { return static_cast<int>(records_.size()); }
+
+    // box: Xmin, Ymin, Xmax, Ymax; parts: numParts values; points: numPoints (x, y) pairs.
+    // Converts every coordinate to map units (EInvalidOp when one cannot be).
+    void Add(std::int32_t recNo, std::int32_t numParts, std::int32_t numPoints, const double box[4],
+             const std::int32_t* parts, const double* points);
+
+    // The record at index, or nullptr when index is outside 0..Count()-1.
+    const TPolyRec* Get(int index) const
+    {
+        return index >= 0 && index < Count() ? &records_[static_cast<std::size_t>(index)] : nullptr;
+    }
+
+    void Clear();
+
+protected:
+    TESRIPolyList() = default;
+
+private:
+    std::deque<TPolyRec> records_;
+    ChunkedStorage<TPoint> points_;
+    ChunkedStorage<std::int32_t> parts_;
+};
+
+// Polygons.
+class TESRIShapeList : public TESRIPolyList {
+public:
+    void AddShape(std::int32_t recNo, std::int32_t numParts, std::int32_t numPoints, const double box[4],
+                  const std::int32_t* parts, const double* points)
+    {
+        Add(recNo, numParts, numPoints, box, parts, points);
+    }
+    const TPolyRec* GetShape(int index) const { return Get(index); }
+};
+
+// Polylines.
+class TESRILineList : public TESRIPolyList {
+public:
+    void AddLine(std::int32_t recNo, std::int32_t numParts, std::int32_t numPoints, const double box[4],
+                 const std::int32_t* parts, const double* points)
+    {
+        Add(recNo, numParts, numPoints, box, parts, points);
+    }
+    const TPolyRec* GetLine(int index) const { return Get(index); }
+};
+
+// Points, one record per point (a multipoint record gives one per point, all with its RecNo).
+class TESRIPointList {
+public:
+    int Count() const { return static_cast<int>(records_.size()); }
+    void AddPoint(std::int32_t recNo, double x, double y);
+    // xy: count (x, y) pairs; nothing when count <= 0.
+    void AddPoints(std::int32_t recNo, std::int32_t count, const double* xy);
+    const TPointRec* GetPoint(int index) const
+    {
+        return index >= 0 && index < Count() ? &records_[static_cast<std::size_t>(index)] : nullptr;
+    }
+    void Clear() { records_.clear(); }
+
+private:
+    std::deque<TPointRec> records_;
+};
+
+} // namespace quenby

@@ -1,0 +1,2 @@
+#include "text_decoder.h"
+// placeholder
