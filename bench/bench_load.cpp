@@ -1,0 +1,80 @@
+// Loading a whole data set (main file and table) against reading and converting its
+// coordinates alone, alternately in one run, each load in a child process of its own
+// so that its peak memory is its own.
+#include "bench_data.h"
+#include "child_process.h"
+#include "limit_baseline.h"
+#include "median.h"
+
+#include "esri/dataset.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quenby;
+using namespace quenby::bench;
+
+constexpr int Rounds = 5;
+constexpr double MiB = 1024.0 * 1024.0;
+
+std::uint64_t LoadDataSet(const std::string& path)
+{
+    TESRIDataSet dataSet(path);
+    std::uint64_t points = 0;
+    if (const auto* list = dataSet.ShapeList())
+        for (int i = 0; i < list->Count(); ++i)
+            points += list->GetShape(i)->Points.size();
+    if (const auto* list = dataSet.LineList())
+        for (int i = 0; i < list->Count(); ++i)
+            points += list->GetLine(i)->Points.size();
+    if (const auto* list = dataSet.PointList())
+        points += static_cast<std::uint64_t>(list->Count());
+    return points;
+}
+
+void LoadAgainstLimit(benchmark::State& state, const std::string& name)
+{
+    const std::string shp = MainFile(name);
+    const std::string dbf = DataFolder() + "/" + name + ".dbf";
+    const double shpBytes = static_cast<double>(FileSize(shp));
+    const double dbfBytes = static_cast<double>(FileSize(dbf));
+    for (auto _ : state) {
+        // Warm the page cache and the allocator paths once, unmeasured.
+        RunInChild([&] { return ReadAndConvertOnly(shp); });
+        RunInChild([&] { return LoadDataSet(shp); });
+        std::vector<double> limit, load, peak;
+        std::uint64_t points = 0;
+        for (int round = 0; round < Rounds; ++round) {
+            limit.push_back(RunInChild([&] { return ReadAndConvertOnly(shp); }).seconds);
+            const ChildResult loaded = RunInChild([&] { return LoadDataSet(shp); });
+            load.push_back(loaded.seconds);
+            peak.push_back(loaded.peakMiB);
+            points = loaded.count;
+        }
+        const double loadSeconds = Median(load);
+        const double limitSeconds = Median(limit);
+        state.SetIterationTime(loadSeconds);
+        state.counters["limit_s"] = limitSeconds;
+        state.counters["load_s"] = loadSeconds;
+        state.counters["load/limit"] = loadSeconds / limitSeconds;
+        state.counters["load/limit_target"] = 1.5;
+        state.counters["MB/s"] = shpBytes / 1e6 / loadSeconds;
+        state.counters["Mpoints/s"] = static_cast<double>(points) / 1e6 / loadSeconds;
+        state.counters["peak_MiB"] = Median(peak);
+        state.counters["peak_target_MiB"] = (0.55 * shpBytes + 1.05 * dbfBytes) / MiB + 64;
+        state.counters["shp_MiB"] = shpBytes / MiB;
+        state.counters["dbf_MiB"] = dbfBytes / MiB;
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(LoadAgainstLimit, polylines, std::string("polylines"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadAgainstLimit, polygons, std::string("polygons"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadAgainstLimit, points, std::string("points"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,143 @@
+#include "limit_baseline.h"
+
+#include "esri/geometry.h"
+#include "esri/map_units.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace quenby::bench {
+namespace {
+
+class BlockReader {
+public:
+    explicit BlockReader(const std::string& path) : buffer_(1 << 20)
+    {
+        fd_ = ::open(path.c_str(), O_RDONLY);
+        if (fd_ < 0)
+            throw std::runtime_error("cannot open " + path);
+        struct stat info {};
+        ::fstat(fd_, &info);
+        size_ = static_cast<std::uint64_t>(info.st_size);
+    }
+    ~BlockReader() { ::close(fd_); }
+
+    std::uint64_t Size() const { return size_; }
+
+    // At least n bytes at Data(), or false at the end of the file.
+    bool Need(std::size_t n)
+    {
+        if (length_ - position_ >= n)
+            return true;
+        std::memmove(buffer_.data(), buffer_.data() + position_, length_ - position_);
+        length_ -= position_;
+        position_ = 0;
+        while (length_ < n) {
+            const ssize_t got = ::read(fd_, buffer_.data() + length_, buffer_.size() - length_);
+            if (got <= 0)
+                return false;
+            length_ += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+    const unsigned char* Data() const { return buffer_.data() + position_; }
+    void Consume(std::size_t n) { position_ += n; }
+    bool Skip(std::uint64_t n)
+    {
+        while (n > 0) {
+            if (!Need(1))
+                return false;
+            const std::size_t step = std::min<std::uint64_t>(n, length_ - position_);
+            position_ += step;
+            n -= step;
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::vector<unsigned char> buffer_;
+    std::size_t position_ = 0;
+    std::size_t length_ = 0;
+};
+
+std::int32_t BigEndian(const unsigned char* p)
+{
+    return static_cast<std::int32_t>((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                     (std::uint32_t{p[2]} << 8) | p[3]);
+}
+
+std::int32_t LittleEndian(const unsigned char* p)
+{
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+double Double(const unsigned char* p)
+{
+    double v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+} // namespace
+
+std::uint64_t ReadAndConvertOnly(const std::string& path)
+{
+    BlockReader in(path);
+    auto points = std::make_unique_for_overwrite<TPoint[]>(in.Size() / 16 + 1);
+    std::uint64_t count = 0;
+    auto convert = [&](std::int64_t n) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (!in.Need(16))
+                return false;
+            points[count].X = ToMapUnits(Double(in.Data()));
+            points[count].Y = ToMapUnits(Double(in.Data() + 8));
+            ++count;
+            in.Consume(16);
+        }
+        return true;
+    };
+    if (!in.Skip(100))
+        return 0;
+    while (in.Need(8)) {
+        const std::int32_t contentLength = BigEndian(in.Data() + 4);
+        in.Consume(8);
+        if (contentLength <= 0 || !in.Need(4))
+            continue;
+        const std::int32_t type = LittleEndian(in.Data());
+        in.Consume(4);
+        if (type == 1) {
+            convert(1);
+        } else if (type == 3 || type == 5) {
+            if (!in.Need(40))
+                break;
+            const std::int32_t parts = LittleEndian(in.Data() + 32);
+            const std::int32_t n = LittleEndian(in.Data() + 36);
+            in.Consume(40);
+            in.Skip(4 * static_cast<std::uint64_t>(parts));
+            convert(n);
+        } else if (type == 8) {
+            if (!in.Need(36))
+                break;
+            const std::int32_t n = LittleEndian(in.Data() + 32);
+            in.Consume(36);
+            convert(n);
+        } else if (type != 0) {
+            in.Skip(2 * static_cast<std::uint64_t>(contentLength) - 4);
+        }
+    }
+    // Lets the compiler drop none of the stores into the array.
+    __asm__ volatile("" : : "r"(points.get()) : "memory");
+    return count;
+}
+
+} // namespace quenby::bench
