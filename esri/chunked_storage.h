@@ -1,46 +1,85 @@
 #pragma once
 
+#include <algorithm>
+#include <new>
 #include <cstddef>
-#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace quenby {
 
+// Zero-filled memory taken straight from the system; blocks of 2 MiB and more are asked
+// to be backed by large pages, because faulting in fresh 4 KiB pages dominates the cost
+// of loading big files. Pages not touched cost no memory.
+class MemoryBlock {
+public:
+    // Throws std::bad_alloc when the system refuses.
+    explicit MemoryBlock(std::size_t bytes);
+    ~MemoryBlock();
+    MemoryBlock(MemoryBlock&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    MemoryBlock& operator=(MemoryBlock&& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+
+    std::byte* Data() const { return data_; }
+    // At least the size asked for.
+    std::size_t Size() const { return size_; }
+
+private:
+    std::byte* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // Append-only storage that hands out contiguous runs of T whose addresses never change,
-// so records can keep spans into it while more records are added.
+// so records can keep spans into it while more records are added. Blocks grow from
+// 64 KiB to 32 MiB so that small files stay small.
 template <class T>
 class ChunkedStorage {
-public:
-    explicit ChunkedStorage(std::size_t chunkElements = (std::size_t{16} << 20) / sizeof(T))
-        : chunkElements_(chunkElements) {}
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
 
-    // n contiguous, uninitialised-by-contract elements (callers overwrite them all).
+public:
+    static constexpr std::size_t FirstBlockBytes = std::size_t{64} << 10;
+    static constexpr std::size_t LargestBlockBytes = std::size_t{32} << 20;
+
+    ChunkedStorage() = default;
+    ChunkedStorage(ChunkedStorage&&) noexcept = default;
+    ChunkedStorage& operator=(ChunkedStorage&&) noexcept = default;
+
+    // n contiguous zero-filled elements for the caller to overwrite; nullptr when n is 0.
+    // Throws std::bad_alloc.
     T* Allocate(std::size_t n)
     {
         if (n == 0)
             return nullptr;
-        if (chunks_.empty() || capacity_ - used_ < n) {
-            const std::size_t size = n > chunkElements_ ? n : chunkElements_;
-            chunks_.push_back(std::make_unique_for_overwrite<T[]>(size));
-            capacity_ = size;
+        if (capacity_ - used_ < n) {
+            if (n > (std::size_t(-1) >> 1) / sizeof(T))
+                throw std::bad_alloc();
+            const std::size_t grown = blocks_.empty() ? FirstBlockBytes
+                                                      : std::min(blocks_.back().Size() * 2, LargestBlockBytes);
+            blocks_.emplace_back(std::max(grown, n * sizeof(T)));
+            capacity_ = blocks_.back().Size() / sizeof(T);
             used_ = 0;
         }
-        T* run = chunks_.back().get() + used_;
+        T* run = reinterpret_cast<T*>(blocks_.back().Data()) + used_;
         used_ += n;
         return run;
     }
 
     void Clear()
     {
-        chunks_.clear();
+        blocks_.clear();
         capacity_ = used_ = 0;
     }
 
 private:
-    std::size_t chunkElements_;
-    std::vector<std::unique_ptr<T[]>> chunks_;
-    std::size_t capacity_ = 0;
-    std::size_t used_ = 0;
+    std::vector<MemoryBlock> blocks_;
+    std::size_t capacity_ = 0; // elements in the last block
+    std::size_t used_ = 0;     // of them handed out
 };
 
 } // namespace quenby

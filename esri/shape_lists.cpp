@@ -9,24 +9,35 @@ namespace quenby {
 void TESRIPolyList::Add(std::int32_t recNo, std::int32_t numParts, std::int32_t numPoints, const double box[4],
                         const std::int32_t* parts, const double* points)
 {
+    const std::size_t partCount = numParts > 0 ? static_cast<std::size_t>(numParts) : 0;
+    const std::size_t pointCount = numPoints > 0 ? static_cast<std::size_t>(numPoints) : 0;
+    const TPolyRecSpace space = Reserve(partCount, pointCount);
+    std::copy_n(parts, partCount, space.Parts.data());
+    for (std::size_t i = 0; i < pointCount; ++i) {
+        space.Points[i].X = ToMapUnits(points[2 * i]);
+        space.Points[i].Y = ToMapUnits(points[2 * i + 1]);
+    }
+    Append(recNo, box, space);
+}
+
+TPolyRecSpace TESRIPolyList::Reserve(std::size_t numParts, std::size_t numPoints)
+{
+    TPolyRecSpace space;
+    space.Parts = {parts_.Allocate(numParts), numParts};
+    space.Points = {points_.Allocate(numPoints), numPoints};
+    return space;
+}
+
+void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyRecSpace& space)
+{
     TPolyRec record;
     record.Bounds.Left = ToMapUnits(box[0]);
     record.Bounds.Top = ToMapUnits(box[3]);
     record.Bounds.Right = ToMapUnits(box[2]);
     record.Bounds.Bottom = ToMapUnits(box[1]);
     record.RecNo = recNo;
-
-    const std::size_t partCount = numParts > 0 ? static_cast<std::size_t>(numParts) : 0;
-    const std::size_t pointCount = numPoints > 0 ? static_cast<std::size_t>(numPoints) : 0;
-    std::int32_t* partRun = parts_.Allocate(partCount);
-    std::copy_n(parts, partCount, partRun);
-    TPoint* pointRun = points_.Allocate(pointCount);
-    for (std::size_t i = 0; i < pointCount; ++i) {
-        pointRun[i].X = ToMapUnits(points[2 * i]);
-        pointRun[i].Y = ToMapUnits(points[2 * i + 1]);
-    }
-    record.Parts = {partRun, partCount};
-    record.Points = {pointRun, pointCount};
+    record.Parts = space.Parts;
+    record.Points = space.Points;
     records_.push_back(record);
 }
 
@@ -50,6 +61,15 @@ void TESRIPointList::AddPoints(std::int32_t recNo, std::int32_t count, const dou
 {
     for (std::int32_t i = 0; i < count; ++i)
         AddPoint(recNo, xy[2 * i], xy[2 * i + 1]);
+}
+
+void TESRIPointList::AddPointsRaw(std::int32_t recNo, const std::byte* xy, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        TPoint point;
+        PointsToMapUnits(xy + 16 * i, 1, &point);
+        records_.push_back({recNo, point.X, point.Y});
+    }
 }
 
 } // namespace quenby

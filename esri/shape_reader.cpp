@@ -1,10 +1,186 @@
 #include "dataset.h"
 
+#include "map_units.h"
+#include "dbf/file_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace quenby {
+
+namespace {
+
+constexpr std::int32_t NullShape = 0;
+constexpr std::int32_t PointShape = 1;
+constexpr std::int32_t PolyLineShape = 3;
+constexpr std::int32_t PolygonShape = 5;
+constexpr std::int32_t MultiPointShape = 8;
+
+constexpr std::size_t PointBytes = 16; // x and y, two doubles
+
+std::int32_t Int32LE(const std::byte* p)
+{
+    std::int32_t value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+std::int32_t Int32BE(const std::byte* p)
+{
+    return SwapInt32(Int32LE(p));
+}
+
+std::int64_t Remaining(const FileStream& stream)
+{
+    return stream.Size() - stream.Position();
+}
+
+// Converts the next out.size() points straight out of the stream's buffer, a buffer's worth
+// at a time, so that even a record larger than the buffer needs no copy of its own.
+bool ReadPoints(FileStream& stream, std::span<TPoint> out)
+{
+    const std::size_t perBlock = stream.BufferSize() / PointBytes;
+    for (std::size_t done = 0; done < out.size();) {
+        const std::size_t n = std::min(perBlock, out.size() - done);
+        const std::byte* xy = stream.ReadInPlace(n * PointBytes);
+        if (!xy)
+            return false;
+        PointsToMapUnits(xy, n, out.data() + done);
+        done += n;
+    }
+    return true;
+}
+
+// A polygon or polyline body. The list is created only once its first record is read in full.
+template <class List>
+bool ReadPolyBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<List>& list)
+{
+    const std::byte* head = stream.ReadInPlace(40); // box, NumParts, NumPoints
+    if (!head)
+        return false;
+    double box[4];
+    std::memcpy(box, head, sizeof box);
+    const std::int32_t numParts = Int32LE(head + 32);
+    const std::int32_t numPoints = Int32LE(head + 36);
+    // Counts come from the file: refuse any that the rest of the file cannot hold before
+    // allocating for them.
+    if (numParts < 0 || numPoints < 0)
+        return false;
+    const std::int64_t partBytes = std::int64_t{4} * numParts;
+    const std::int64_t pointBytes = std::int64_t{PointBytes} * numPoints;
+    if (partBytes + pointBytes > Remaining(stream))
+        return false;
+
+    std::unique_ptr<List> created;
+    List* target = list.get();
+    if (!target) {
+        created = std::make_unique<List>();
+        target = created.get();
+    }
+    const TPolyRecSpace space = target->Reserve(static_cast<std::size_t>(numParts), static_cast<std::size_t>(numPoints));
+    if (stream.Read(space.Parts.data(), static_cast<std::size_t>(partBytes)) != static_cast<std::size_t>(partBytes))
+        return false;
+    if (!ReadPoints(stream, space.Points))
+        return false;
+    target->Append(recNo, box, space);
+    if (created)
+        list = std::move(created);
+    return true;
+}
+
+bool ReadPointBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list)
+{
+    const std::byte* xy = stream.ReadInPlace(PointBytes);
+    if (!xy)
+        return false;
+    if (!list)
+        list = std::make_unique<TESRIPointList>();
+    list->AddPointsRaw(recNo, xy, 1);
+    return true;
+}
+
+bool ReadMultiPointBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list)
+{
+    const std::byte* head = stream.ReadInPlace(36); // box (not used), NumPoints
+    if (!head)
+        return false;
+    const std::int32_t numPoints = Int32LE(head + 32);
+    if (numPoints < 0 || std::int64_t{PointBytes} * numPoints > Remaining(stream))
+        return false;
+
+    std::unique_ptr<TESRIPointList> created;
+    TESRIPointList* target = list.get();
+    if (!target) {
+        created = std::make_unique<TESRIPointList>();
+        target = created.get();
+    }
+    const std::size_t perBlock = stream.BufferSize() / PointBytes;
+    for (std::size_t done = 0, count = static_cast<std::size_t>(numPoints); done < count;) {
+        const std::size_t n = std::min(perBlock, count - done);
+        const std::byte* xy = stream.ReadInPlace(n * PointBytes);
+        if (!xy)
+            return false;
+        target->AddPointsRaw(recNo, xy, n);
+        done += n;
+    }
+    if (created)
+        list = std::move(created);
+    return true;
+}
+
+// Shapes with Z or M values and multipatches are passed over by the content length, which
+// counts 16-bit words including the shape type already read.
+bool SkipBody(FileStream& stream, std::int32_t contentLength)
+{
+    const std::int64_t rest = std::max<std::int64_t>(std::int64_t{2} * contentLength - 4, 0);
+    if (rest > Remaining(stream))
+        return false;
+    stream.Seek(stream.Position() + rest);
+    return true;
+}
+
+} // namespace
 
 bool TESRIDataSet::ReadShapes()
 {
-    return false; // placeholder until the main-file reader lands
+    FileStream stream(FShpFileName);
+    if (stream.Read(FFileHeader.data(), FFileHeader.size()) != FFileHeader.size())
+        return false;
+    do {
+        const std::byte* header = stream.ReadInPlace(8);
+        if (!header)
+            return false;
+        const std::int32_t recNo = Int32BE(header);
+        const std::int32_t contentLength = Int32BE(header + 4);
+        if (contentLength <= 0)
+            continue; // a record header alone
+        const std::byte* type = stream.ReadInPlace(4);
+        if (!type)
+            return false;
+        bool complete = true;
+        switch (Int32LE(type)) {
+        case NullShape:
+            break;
+        case PointShape:
+            complete = ReadPointBody(stream, recNo, FPointList);
+            break;
+        case PolyLineShape:
+            complete = ReadPolyBody(stream, recNo, FLineList);
+            break;
+        case PolygonShape:
+            complete = ReadPolyBody(stream, recNo, FShapeList);
+            break;
+        case MultiPointShape:
+            complete = ReadMultiPointBody(stream, recNo, FPointList);
+            break;
+        default:
+            complete = SkipBody(stream, contentLength);
+            break;
+        }
+        if (!complete)
+            return false;
+    } while (stream.Position() < stream.Size());
+    return true;
 }
 
 } // namespace quenby

@@ -1,0 +1,357 @@
+#include "shape_file_builder.h"
+
+#include "esri/dataset.h"
+#include "esri/errors.h"
+#include "esri/map_units.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+namespace quenby {
+namespace {
+
+using test::Bytes;
+using test::XY;
+
+class ShapeReaderTest : public ::testing::Test {
+protected:
+    std::string Write(const std::vector<std::uint8_t>& bytes, std::string_view name = "test.shp")
+    {
+        return dir_.Write(name, bytes);
+    }
+
+    // A main file made of the header and the records, one after another.
+    std::string WriteRecords(const std::vector<Bytes>& records)
+    {
+        Bytes file = test::ShpHeader();
+        for (const auto& r : records)
+            file.Append(r);
+        return Write(file);
+    }
+
+    static void ExpectStructureError(const std::string& path)
+    {
+        try {
+            TESRIDataSet dataSet(path);
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const EStructureError& e) {
+            EXPECT_EQ(e.what(), path + " has an incorrect structure");
+        }
+    }
+
+    test::TempDir dir_;
+};
+
+std::vector<TPoint> PointsOf(const TPolyRec& r)
+{
+    return {r.Points.begin(), r.Points.end()};
+}
+
+std::vector<std::int32_t> PartsOf(const TPolyRec& r)
+{
+    return {r.Parts.begin(), r.Parts.end()};
+}
+
+TEST_F(ShapeReaderTest, EveryShorterFileOfOneRecordFails)
+{
+    struct Case {
+        const char* name;
+        Bytes record;
+    };
+    const Case cases[] = {
+        {"header alone", test::RecordHeader(1, 0)},
+        {"null shape", test::NullRecord(1)},
+        {"point", test::PointRecord(1, {1, 2})},
+        {"multipoint", test::MultiPointRecord(1, {{1, 2}, {3, 4}})},
+        {"polygon", test::PolyRecord(1, 5, {0, 0, 2, 2}, {0, 3}, {{0, 0}, {1, 1}, {2, 0}, {0, 2}, {1, 2}})},
+        {"polyline", test::PolyRecord(1, 3, {0, 0, 2, 2}, {0}, {{0, 0}, {2, 2}})},
+        {"PolyLineZ, passed over", test::OtherRecord(1, 13, 60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes full = test::ShpHeader();
+        full.Append(c.record);
+        const std::vector<std::uint8_t>& bytes = full;
+        for (std::size_t length = 0; length < bytes.size(); ++length) {
+            SCOPED_TRACE(length);
+            ExpectStructureError(Write({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)}));
+        }
+        EXPECT_NO_THROW(TESRIDataSet{Write(bytes)});
+    }
+}
+
+TEST_F(ShapeReaderTest, StrayBytesAfterTheLastRecordFail)
+{
+    for (std::size_t stray = 1; stray <= 7; ++stray) {
+        SCOPED_TRACE(stray);
+        Bytes file = test::ShpHeader();
+        file.Append(test::PolygonRecord(1, {{0, 0}, {1, 1}, {0, 1}})).Repeat(0, stray);
+        ExpectStructureError(Write(file));
+    }
+    // Eight zero bytes are one more record header, with content length 0.
+    Bytes file = test::ShpHeader();
+    file.Append(test::PolygonRecord(1, {{0, 0}, {1, 1}, {0, 1}})).Repeat(0, 8);
+    TESRIDataSet dataSet(Write(file));
+    EXPECT_EQ(dataSet.ShapeList()->Count(), 1);
+}
+
+TEST_F(ShapeReaderTest, RefusesCountsTheFileCannotHold)
+{
+    constexpr std::int32_t Huge = std::numeric_limits<std::int32_t>::max();
+    // Bodies after the shape type, each followed by 64 more bytes of file.
+    auto poly = [](std::int32_t numParts, std::int32_t numPoints) {
+        Bytes b;
+        b.I32LE(5).F64LE(0).F64LE(0).F64LE(1).F64LE(1).I32LE(numParts).I32LE(numPoints);
+        return b;
+    };
+    auto multi = [](std::int32_t numPoints) {
+        Bytes b;
+        b.I32LE(8).F64LE(0).F64LE(0).F64LE(1).F64LE(1).I32LE(numPoints);
+        return b;
+    };
+    auto other = [](std::int32_t shapeType) {
+        Bytes b;
+        b.I32LE(shapeType);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes body;
+        std::int32_t contentLength;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"negative NumParts", poly(-1, 1), 100, false},
+        {"negative NumPoints", poly(1, -1), 100, false},
+        {"huge NumParts", poly(Huge, 1), 100, false},
+        {"huge NumPoints", poly(1, Huge), 100, false},
+        {"both huge", poly(Huge, Huge), 100, false},
+        {"one part too many", poly(17, 0), 100, false}, // 68 bytes of part starts, 64 left
+        {"part starts fill the rest", poly(16, 0), 100, true},
+        {"one point too many", poly(0, 5), 100, false}, // 80 bytes of points, 64 left
+        {"points fill the rest", poly(0, 4), 100, true},
+        {"negative multipoint count", multi(-1), 100, false},
+        {"huge multipoint count", multi(Huge), 100, false},
+        {"multipoint one point too many", multi(5), 100, false},
+        {"multipoint fills the rest", multi(4), 100, true},
+        {"PolygonZ reaching past the end", other(15), 35, false},
+        {"PolygonZ ending at the end", other(15), 34, true},
+        {"MultiPatch with the largest length", other(31), Huge, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = test::ShpHeader();
+        file.I32BE(1).I32BE(c.contentLength).Append(c.body).Repeat(0, 64);
+        if (c.fits)
+            EXPECT_NO_THROW(TESRIDataSet{Write(file)});
+        else
+            ExpectStructureError(Write(file));
+    }
+}
+
+TEST_F(ShapeReaderTest, StructureErrorNamesThePathAsGiven)
+{
+    const std::string absolute = Write(test::ShpHeader(), "only header.shp");
+    const std::string relative = std::filesystem::relative(absolute).string();
+    ASSERT_TRUE(std::filesystem::path(relative).is_relative());
+    ExpectStructureError(relative);
+}
+
+TEST_F(ShapeReaderTest, MissingFileRaisesTheOpenError)
+{
+    EXPECT_THROW(TESRIDataSet{dir_.File("absent.shp")}, EFOpenError);
+    EXPECT_THROW(TESRIDataSet{dir_.Path().string()}, EFOpenError);
+}
+
+TEST_F(ShapeReaderTest, PolygonsKeepWhatTheFileSays)
+{
+    const std::string path = WriteRecords({
+        test::PolyRecord(12, 5, {1, 2, 3, 4}, {0, 3}, {{0.5, -0.5}, {1, 1}, {-180, 90}, {2147.483648, 0.0078125}}),
+        test::PolyRecord(3, 5, {0, 0, 0, 0}, {}, {}),
+        test::PolyRecord(3, 5, {0, 0, 0, 0}, {7, -2}, {{1, 1}}), // part starts are not checked
+    });
+    TESRIDataSet dataSet(path);
+    ASSERT_NE(dataSet.ShapeList(), nullptr);
+    EXPECT_EQ(dataSet.LineList(), nullptr);
+    EXPECT_EQ(dataSet.PointList(), nullptr);
+    const TESRIShapeList& list = *dataSet.ShapeList();
+    ASSERT_EQ(list.Count(), 3);
+
+    const TPolyRec& first = *list.GetShape(0);
+    EXPECT_EQ(first.Bounds, (TRect{1000000, 4000000, 3000000, 2000000}));
+    EXPECT_EQ(first.RecNo, 12);
+    EXPECT_EQ(PartsOf(first), (std::vector<std::int32_t>{0, 3}));
+    EXPECT_EQ(PointsOf(first), (std::vector<TPoint>{{500000, -500000},
+                                                    {1000000, 1000000},
+                                                    {-180000000, 90000000},
+                                                    {std::numeric_limits<std::int32_t>::min(), 7812}}));
+
+    const TPolyRec& empty = *list.GetShape(1);
+    EXPECT_EQ(empty.RecNo, 3);
+    EXPECT_TRUE(empty.Parts.empty());
+    EXPECT_TRUE(empty.Points.empty());
+
+    EXPECT_EQ(list.GetShape(2)->RecNo, 3); // repeated and out of sequence, kept as read
+    EXPECT_EQ(PartsOf(*list.GetShape(2)), (std::vector<std::int32_t>{7, -2}));
+    EXPECT_EQ(dataSet.ShownList(), TESRIDataSet::Shown::Polygons);
+}
+
+TEST_F(ShapeReaderTest, RecordsThatAddNothingAreSteppedOver)
+{
+    Bytes negativeLength;
+    negativeLength.I32BE(4).I32BE(-3);
+    Bytes lengthOneOther; // content too short for its own shape type: nothing more is skipped
+    lengthOneOther.I32BE(9).I32BE(1).I32LE(23);
+    const std::string path = WriteRecords({
+        test::PolygonRecord(1, {{1, 1}}),
+        test::RecordHeader(2, 0),
+        negativeLength,
+        test::NullRecord(3),
+        test::OtherRecord(5, 11, 32),  // PointZ
+        test::OtherRecord(6, 13, 100), // PolyLineZ
+        test::OtherRecord(7, 28, 56),  // MultiPointM
+        test::OtherRecord(8, 31, 200), // MultiPatch
+        lengthOneOther,
+        test::PolygonRecord(10, {{2, 2}}),
+        test::NullRecord(11),
+    });
+    TESRIDataSet dataSet(path);
+    ASSERT_NE(dataSet.ShapeList(), nullptr);
+    ASSERT_EQ(dataSet.ShapeList()->Count(), 2);
+    EXPECT_EQ(dataSet.ShapeList()->GetShape(0)->RecNo, 1);
+    EXPECT_EQ(dataSet.ShapeList()->GetShape(1)->RecNo, 10);
+    EXPECT_EQ(PointsOf(*dataSet.ShapeList()->GetShape(1)), (std::vector<TPoint>{{2000000, 2000000}}));
+    EXPECT_EQ(dataSet.LineList(), nullptr);
+    EXPECT_EQ(dataSet.PointList(), nullptr);
+}
+
+TEST_F(ShapeReaderTest, MultipointGivesOnePointRecordPerPoint)
+{
+    const std::string path = WriteRecords({
+        test::MultiPointRecord(7, {{1, 2}, {3, 4}, {5, 6}}),
+        test::PointRecord(8, {-1, -2}),
+        test::MultiPointRecord(9, {}),
+    });
+    TESRIDataSet dataSet(path);
+    ASSERT_NE(dataSet.PointList(), nullptr);
+    const TESRIPointList& list = *dataSet.PointList();
+    ASSERT_EQ(list.Count(), 4);
+    const std::int32_t expected[4][3] = {{7, 1000000, 2000000}, {7, 3000000, 4000000}, {7, 5000000, 6000000},
+                                         {8, -1000000, -2000000}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.GetPoint(i)->RecNo, expected[i][0]);
+        EXPECT_EQ(list.GetPoint(i)->X, expected[i][1]);
+        EXPECT_EQ(list.GetPoint(i)->Y, expected[i][2]);
+    }
+    EXPECT_EQ(dataSet.ShownList(), TESRIDataSet::Shown::Points);
+}
+
+TEST_F(ShapeReaderTest, ListsExistForEveryKindReadAndTheFirstNonEmptyIsShown)
+{
+    using Shown = TESRIDataSet::Shown;
+    const Bytes polygon = test::PolygonRecord(1, {{1, 1}});
+    const Bytes line = test::PolyRecord(2, 3, {0, 0, 1, 1}, {0}, {{0, 0}, {1, 1}});
+    const Bytes point = test::PointRecord(3, {1, 1});
+    const Bytes noPoints = test::MultiPointRecord(4, {});
+    struct Case {
+        const char* name;
+        std::vector<Bytes> records;
+        int polygons, lines, points; // -1: no list
+        Shown shown;
+    };
+    const Case cases[] = {
+        {"points, then a polygon", {point, point, polygon}, 1, -1, 2, Shown::Polygons},
+        {"a line among points", {point, line, point}, -1, 1, 2, Shown::Lines},
+        {"all three kinds", {line, point, polygon}, 1, 1, 1, Shown::Polygons},
+        {"multipoint without points", {noPoints}, -1, -1, 0, Shown::None},
+        {"an empty point list under a line", {noPoints, line}, -1, 1, 0, Shown::Lines},
+        {"null shapes only", {test::NullRecord(1), test::NullRecord(2)}, -1, -1, -1, Shown::None},
+        {"PointZ only", {test::OtherRecord(1, 11, 32)}, -1, -1, -1, Shown::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TESRIDataSet dataSet(WriteRecords(c.records));
+        EXPECT_EQ(dataSet.ShapeList() ? dataSet.ShapeList()->Count() : -1, c.polygons);
+        EXPECT_EQ(dataSet.LineList() ? dataSet.LineList()->Count() : -1, c.lines);
+        EXPECT_EQ(dataSet.PointList() ? dataSet.PointList()->Count() : -1, c.points);
+        EXPECT_EQ(dataSet.ShownList(), c.shown);
+        EXPECT_FALSE(dataSet.HasAttributes());
+        EXPECT_EQ(dataSet.Attributes(), nullptr);
+    }
+}
+
+TEST_F(ShapeReaderTest, AFailingLaterRecordLeavesNoDataSet)
+{
+    Bytes truncated = test::PolygonRecord(4, {{1, 1}, {2, 2}});
+    Bytes file = test::ShpHeader();
+    file.Append(test::PolygonRecord(1, {{1, 1}})).Append(test::PointRecord(2, {1, 1}));
+    file.Append(test::MultiPointRecord(3, {{1, 1}}));
+    file.Append({truncated.Data().begin(), truncated.Data().end() - 1});
+    ExpectStructureError(Write(file));
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Bytes> badCoordinates[] = {
+        {test::PolygonRecord(1, {{1, 1}}), test::PolygonRecord(2, {{1, 1}, {1, nan}})},
+        {test::PolygonRecord(1, {{1, 1}}), test::PolyRecord(2, 3, {0, 0, 1e300, 1}, {0}, {{0, 0}})},
+        {test::PointRecord(1, {1, 1}), test::MultiPointRecord(2, {{1, 1}, {1e15, 0}})},
+        {test::PointRecord(1, {1, 1}), test::PointRecord(2, {-INFINITY, 0})},
+    };
+    for (const auto& records : badCoordinates) {
+        try {
+            TESRIDataSet dataSet(WriteRecords(records));
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const EInvalidOp& e) {
+            EXPECT_STREQ(e.what(), "Invalid floating point operation");
+        }
+    }
+}
+
+// Records and files far larger than the reader's buffer and the lists' first storage blocks.
+TEST_F(ShapeReaderTest, LargeRecordsAndManyRecordsAreReadWhole)
+{
+    auto coordinate = [](std::size_t i) { return -170.0 + static_cast<double>(i) * 0.000123456789; };
+    std::vector<XY> big(200000);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = {coordinate(i), -coordinate(i)};
+    std::vector<XY> small(40);
+
+    Bytes file = test::ShpHeader();
+    file.Append(test::PolyRecord(1, 3, {0, 0, 1, 1}, {0, 100000}, big));
+    for (std::int32_t r = 0; r < 5000; ++r) {
+        for (std::size_t i = 0; i < small.size(); ++i)
+            small[i] = {coordinate(r * 40 + i), coordinate(i)};
+        file.Append(test::PolyRecord(r + 2, 3, {0, 0, 1, 1}, {0}, small));
+    }
+    file.Append(test::MultiPointRecord(5002, {big.begin(), big.begin() + 70000}));
+    TESRIDataSet dataSet(Write(file));
+
+    const TESRILineList& lines = *dataSet.LineList();
+    ASSERT_EQ(lines.Count(), 5001);
+    const TPolyRec& first = *lines.GetLine(0);
+    ASSERT_EQ(first.Points.size(), big.size());
+    EXPECT_EQ(PartsOf(first), (std::vector<std::int32_t>{0, 100000}));
+    for (std::size_t i = 0; i < big.size(); ++i)
+        ASSERT_EQ(first.Points[i], (TPoint{ToMapUnits(big[i].first), ToMapUnits(big[i].second)})) << i;
+    for (std::int32_t r = 0; r < 5000; ++r) {
+        const TPolyRec& line = *lines.GetLine(r + 1);
+        ASSERT_EQ(line.RecNo, r + 2);
+        ASSERT_EQ(line.Points.size(), small.size());
+        for (std::size_t i = 0; i < small.size(); ++i)
+            ASSERT_EQ(line.Points[i], (TPoint{ToMapUnits(coordinate(r * 40 + i)), ToMapUnits(coordinate(i))}))
+                << r << " " << i;
+    }
+    const TESRIPointList& points = *dataSet.PointList();
+    ASSERT_EQ(points.Count(), 70000);
+    for (int i = 0; i < points.Count(); ++i) {
+        const TPointRec& p = *points.GetPoint(i);
+        ASSERT_EQ(p.RecNo, 5002);
+        ASSERT_EQ(p.X, ToMapUnits(big[static_cast<std::size_t>(i)].first)) << i;
+        ASSERT_EQ(p.Y, ToMapUnits(big[static_cast<std::size_t>(i)].second)) << i;
+    }
+}
+
+} // namespace
+} // namespace quenby
