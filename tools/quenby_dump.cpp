@@ -1,1 +1,77 @@
-int main() { return 0; } // placeholder
+// quenby-dump: loads a shapefile as the viewer does and prints what it holds as JSON.
+#include "dataset_json.h"
+#include "json_writer.h"
+
+#include "esri/dataset.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* Usage = "usage: quenby-dump [--summary] <file.shp>\n";
+
+constexpr int ExitLoadFailed = 1;
+constexpr int ExitBadUsage = 2;
+
+// A path that names something other than a directory, as the viewer asks before loading.
+bool FileExists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    bool summary = false;
+    bool optionsEnded = false;
+    std::string path;
+    int paths = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsEnded && arg == "--help") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        if (!optionsEnded && arg == "--summary") {
+            summary = true;
+        } else if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "quenby-dump: unknown option %s\n%s", argv[i], Usage);
+            return ExitBadUsage;
+        } else {
+            path = arg;
+            ++paths;
+        }
+    }
+    if (paths != 1) {
+        std::fputs(Usage, stderr);
+        return ExitBadUsage;
+    }
+
+    if (!FileExists(path)) {
+        std::fprintf(stderr, "File \"%s\" does not exist\n", path.c_str());
+        return ExitLoadFailed;
+    }
+    try {
+        const quenby::TESRIDataSet dataSet(path);
+        quenby::JsonWriter out(stdout);
+        quenby::WriteDataSetJson(out, dataSet, summary);
+        if (!out.Flush()) {
+            std::fputs("quenby-dump: cannot write the output\n", stderr);
+            return ExitLoadFailed;
+        }
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", e.what());
+        return ExitLoadFailed;
+    }
+    return 0;
+}

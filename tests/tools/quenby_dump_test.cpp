@@ -1,0 +1,182 @@
+// quenby-dump run as a process on small files written by the test.
+#include "esri/shape_file_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace quenby {
+namespace {
+
+using test::Bytes;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class QuenbyDumpTest : public ::testing::Test {
+protected:
+    ToolRun Dump(const std::vector<std::string>& args)
+    {
+        const std::string outPath = dir_.File("stdout.txt");
+        const std::string errPath = dir_.File("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> all{QUENBY_DUMP};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ToolRun run;
+        const int spawned = posix_spawn(&pid, QUENBY_DUMP, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << QUENBY_DUMP;
+            return run;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadAll(outPath);
+        run.err = ReadAll(errPath);
+        return run;
+    }
+
+    // Two polygons with a table of two records: a C field with characters that need
+    // escaping and one from the upper half of code page 1252, and an N field.
+    std::string WritePolygonsWithTable()
+    {
+        Bytes shp = test::ShpHeader();
+        shp.Append(test::PolyRecord(1, 5, {1, 2, 3, 4}, {0}, {{0, 0}, {1, 1}, {0, 1}}));
+        shp.Append(test::PolyRecord(2, 5, {0, 0, 0, 0}, {0, 1}, {{-0.5, 2147.483648}, {0.0078125, 0}}));
+        Bytes dbf;
+        dbf.U8(3).U8(125).U8(1).U8(1).U32LE(2).U16LE(32 + 2 * 32 + 1).U16LE(1 + 8 + 6).Repeat(0, 17).U8(0x57).Repeat(0, 2);
+        dbf.Padded("NAME", 11).Text("C").U32LE(0).U8(8).U8(0).Repeat(0, 14);
+        dbf.Padded("N", 11).Text("N").U32LE(0).U8(6).U8(1).Repeat(0, 14);
+        dbf.U8(0x0D);
+        dbf.Text(" ").Text("A\"\\\x01\xE9   ").Text("    -1");
+        dbf.Text(" ").Text("  x     ").Text("  12.5");
+        dbf.U8(0x1A);
+        dir_.Write("polygons.dbf", dbf);
+        return dir_.Write("polygons.shp", shp);
+    }
+
+    test::TempDir dir_;
+};
+
+TEST_F(QuenbyDumpTest, PrintsTheDataSetAsJson)
+{
+    const std::string path = WritePolygonsWithTable();
+    const ToolRun run = Dump({path});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "{\"file\":\"" + path +
+                  "\",\"polygons\":2,\"lines\":null,\"points\":null,\"shown\":\"polygons\",\"charset\":0,"
+                  "\"encoding\":\"windows-1252\",\"hasAttributes\":true,\n"
+                  "\"columns\":[\n"
+                  "{\"name\":\"NAME\",\"type\":\"C\",\"count\":2,\"values\":[\"A\\\"\\\\\\u0001\xC3\xA9\",\"  x\"]},\n"
+                  "{\"name\":\"N\",\"type\":\"N\",\"count\":2,\"values\":[\"-1\",\"12.5\"]}\n"
+                  "],\n"
+                  "\"records\":[\n"
+                  "{\"recNo\":1,\"bounds\":[1000000,4000000,3000000,2000000],\"parts\":[0],"
+                  "\"points\":[[0,0],[1000000,1000000],[0,1000000]]},\n"
+                  "{\"recNo\":2,\"bounds\":[0,0,0,0],\"parts\":[0,1],\"points\":[[-500000,-2147483648],[7812,0]]}\n"
+                  "]}\n");
+
+    const ToolRun summary = Dump({"--summary", path});
+    EXPECT_EQ(summary.exitCode, 0);
+    EXPECT_EQ(summary.out,
+              "{\"file\":\"" + path +
+                  "\",\"polygons\":2,\"lines\":null,\"points\":null,\"shown\":\"polygons\",\"charset\":0,"
+                  "\"encoding\":\"windows-1252\",\"hasAttributes\":true,\n"
+                  "\"columns\":[\n"
+                  "{\"name\":\"NAME\",\"type\":\"C\",\"count\":2},\n"
+                  "{\"name\":\"N\",\"type\":\"N\",\"count\":2}\n"
+                  "]}\n");
+}
+
+TEST_F(QuenbyDumpTest, PointsWithoutTable)
+{
+    Bytes shp = test::ShpHeader(8);
+    shp.Append(test::MultiPointRecord(7, {{1, 2}, {-3, 4}})).Append(test::NullRecord(8));
+    const std::string path = dir_.Write("points.shp", shp);
+    const ToolRun run = Dump({path, "--summary"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "{\"file\":\"" + path +
+                           "\",\"polygons\":null,\"lines\":null,\"points\":2,\"shown\":\"points\",\"charset\":0,"
+                           "\"encoding\":\"windows-1252\",\"hasAttributes\":false,\n"
+                           "\"columns\":null}\n");
+    const ToolRun full = Dump({path});
+    EXPECT_EQ(full.exitCode, 0);
+    EXPECT_NE(full.out.find("\"columns\":null,\n\"records\":[\n"
+                            "{\"recNo\":7,\"x\":1000000,\"y\":2000000},\n"
+                            "{\"recNo\":7,\"x\":-3000000,\"y\":4000000}\n"
+                            "]}\n"),
+              std::string::npos)
+        << full.out;
+}
+
+TEST_F(QuenbyDumpTest, FailedLoadsGiveTheMessageAndExitCodeOne)
+{
+    const std::string missing = dir_.File("missing.shp");
+    const std::string folder = dir_.Path().string();
+    const std::string truncated = dir_.Write("short.shp", test::ShpHeader());
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {missing, "File \"" + missing + "\" does not exist\n"},
+        {folder, "File \"" + folder + "\" does not exist\n"},
+        {truncated, truncated + " has an incorrect structure\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Dump({c.path});
+        EXPECT_EQ(run.exitCode, 1) << c.path;
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(QuenbyDumpTest, BadUsageExitsWithTwoAndHelpWithZero)
+{
+    const std::string path = WritePolygonsWithTable();
+    const std::vector<std::string> badUsages[] = {{}, {"--summary"}, {path, path}, {"--bogus", path}, {"-s", path}};
+    for (const auto& args : badUsages) {
+        const ToolRun run = Dump(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("usage: quenby-dump [--summary] <file.shp>\n"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    const ToolRun help = Dump({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out, "usage: quenby-dump [--summary] <file.shp>\n");
+    EXPECT_EQ(help.err, "");
+}
+
+} // namespace
+} // namespace quenby
