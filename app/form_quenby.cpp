@@ -1,0 +1,538 @@
+#include "form_quenby.h"
+
+#include "draw_grid.h"
+#include "map_box.h"
+#include "map_layers.h"
+#include "map_split.h"
+#include "size_move_debounce.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace quenby {
+
+namespace {
+
+constexpr int InitialClientWidth = 647;
+constexpr int InitialClientHeight = 575;
+constexpr int InitialMapHeight = 361;
+constexpr int SplitterHandleHeight = 3;
+constexpr int CollapseLimit = 30;        // a map area this high or lower collapses to 0
+constexpr int MinAttributeHeight = 30;
+
+QString ShapeKindText(TESRIDataSet::Shown shown)
+{
+    switch (shown) {
+    case TESRIDataSet::Shown::Polygons: return QStringLiteral("] [Shape File Type: Polygons]");
+    case TESRIDataSet::Shown::Lines: return QStringLiteral("] [Shape File Type: Lines]");
+    case TESRIDataSet::Shown::Points: return QStringLiteral("] [Shape File Type: Points]");
+    case TESRIDataSet::Shown::None: break;
+    }
+    return QStringLiteral("] [Shape File Type: Unknown]");
+}
+
+// The decoder for a document's texts: its own encoding, else its character set's code page,
+// else Latin-1, which every Qt has.
+TextDecoder DecoderFor(const TESRIDataSet& dataSet)
+{
+    try {
+        return TextDecoder(dataSet.Encoding());
+    } catch (const std::invalid_argument&) {
+    }
+    try {
+        return TextDecoder(EncodingNameOfCodePage(CodePageOfCharset(dataSet.Charset())));
+    } catch (const std::invalid_argument&) {
+    }
+    return TextDecoder("ISO-8859-1");
+}
+
+QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* content, QWidget* parent)
+{
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(content);
+    content->setParent(box);
+    return box;
+}
+
+} // namespace
+
+TFormQuenby::TFormQuenby(QStringList arguments, QWidget* parent)
+    : QMainWindow(parent), FArguments(std::move(arguments)), FCursorPos([] { return QCursor::pos(); })
+{
+    FShowMessage = [this](const QString& text) {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    FSizeMove = new SizeMoveDebounce([this] { WMEnterSizeMove(); }, [this] { WMExitSizeMove(); }, this);
+    CreateComponents();
+    FormCreate();
+}
+
+TFormQuenby::~TFormQuenby() = default;
+
+void TFormQuenby::CreateComponents()
+{
+    setWindowTitle(QStringLiteral("Quenby"));
+    QFont formFont(QStringLiteral("Tahoma")); // Qt substitutes a similar face where it is missing
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    QMenuBar* MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    File1 = MainMenu1->addMenu(QStringLiteral("File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Open1 = File1->addAction(QStringLiteral("Open"));
+    Open1->setObjectName(QStringLiteral("Open1"));
+    Close1 = File1->addAction(QStringLiteral("Close"));
+    Close1->setObjectName(QStringLiteral("Close1"));
+    N1 = File1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Exit1 = File1->addAction(QStringLiteral("Exit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
+    connect(Close1, &QAction::triggered, this, [this] { Close1Click(); });
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(SplitterHandleHeight);
+    // Released, not dragged: splitterMoved comes once, when the user lets go.
+    Splitter1->setOpaqueResize(false);
+    setCentralWidget(Splitter1);
+
+    img = new MapBox;
+    img->setObjectName(QStringLiteral("img"));
+    img->SetOnPaint([this](QPainter& canvas) {
+        if (FDragging)
+            DrawDragPreview(canvas);
+        else
+            imgPaint(canvas);
+    });
+    img->SetOnMouseDown([this](Qt::MouseButton button, int x, int y) { imgMouseDown(button, x, y); });
+    img->SetOnMouseMove([this](Qt::MouseButtons buttons, int x, int y) { imgMouseMove(buttons, x, y); });
+    img->SetOnMouseUp([this](Qt::MouseButton button, int x, int y) { imgMouseUp(button, x, y); });
+    GroupBox1 = NewGroupBox(QStringLiteral("Shapes (map) "), QStringLiteral("GroupBox1"), img, Splitter1);
+
+    grd = new DrawGrid;
+    grd->setObjectName(QStringLiteral("grd"));
+    grd->SetCellText([this](int col, int row) { return grdDrawCell(col, row); });
+    grd->SetOnMouseWheelDown([this](Qt::KeyboardModifiers shift, QPoint pos, bool& handled) {
+        grdMouseWheelDown(shift, pos, handled);
+    });
+    grd->SetOnMouseWheelUp([this](Qt::KeyboardModifiers shift, QPoint pos, bool& handled) {
+        grdMouseWheelUp(shift, pos, handled);
+    });
+    GroupBox2 = NewGroupBox(QStringLiteral("Attributes "), QStringLiteral("GroupBox2"), grd, Splitter1);
+
+    Splitter1->addWidget(GroupBox1);
+    Splitter1->addWidget(GroupBox2);
+    // The map area keeps its height when the window's changes; the attribute area takes them.
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    // Our own collapse rule (SplitterReleased): the map area may reach 0, the attribute area
+    // keeps 30 pixels.
+    GroupBox1->setMinimumHeight(1);
+    GroupBox2->setMinimumHeight(MinAttributeHeight);
+    Splitter1->setCollapsible(0, true);
+    Splitter1->setCollapsible(1, false);
+    Splitter1->setSizes({InitialMapHeight, InitialClientHeight - InitialMapHeight - SplitterHandleHeight});
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { SplitterReleased(); });
+
+    OpenDlg = new QFileDialog(this);
+    OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
+    OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDlg->setFileMode(QFileDialog::AnyFile); // the chosen file need not exist
+    OpenDlg->setNameFilters({QStringLiteral("ESRI Shape File (*.shp)"), QStringLiteral("All Files (*)")});
+    OpenDlg->selectNameFilter(QStringLiteral("ESRI Shape File (*.shp)"));
+    OpenDlg->setDefaultSuffix(QStringLiteral("shp"));
+
+    resize(InitialClientWidth, InitialClientHeight + menuBar()->sizeHint().height());
+}
+
+void TFormQuenby::FormCreate()
+{
+    FDataSet.reset();
+    FTextDecoder.reset();
+    FSizing = false;
+    FBuffer.reset();
+}
+
+void TFormQuenby::FormActivate()
+{
+    std::exception_ptr loadError;
+    if (!FArguments.isEmpty()) {
+        try {
+            LoadFile(FArguments.first());
+        } catch (...) {
+            loadError = std::current_exception();
+        }
+    }
+    if (!FBuffer)
+        FBuffer = NewBuffer();
+    if (loadError)
+        std::rethrow_exception(loadError);
+}
+
+void TFormQuenby::Open1Click()
+{
+    if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
+        return;
+    LoadFile(OpenDlg->selectedFiles().first());
+}
+
+void TFormQuenby::Close1Click()
+{
+    FDataSet.reset();
+    FTextDecoder.reset();
+    grd->SetColCount(0);
+    grd->SetRowCount(1);
+    grd->SetFixedRows(0);
+}
+
+void TFormQuenby::Exit1Click()
+{
+    close();
+}
+
+bool TFormQuenby::LoadFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir()) {
+        FShowMessage(QStringLiteral("File \"") + path + QStringLiteral("\" does not exist"));
+        return false;
+    }
+    FDataSet.reset();
+    FTextDecoder.reset();
+    // Should the load fail, the grid and the map show the empty document at their next paint.
+    grd->viewport()->update();
+    img->update();
+
+    auto dataSet = std::make_unique<TESRIDataSet>(QFile::encodeName(path).toStdString());
+    FTextDecoder.emplace(DecoderFor(*dataSet));
+    FDataSet = std::move(dataSet);
+
+    const int clientHeight = ClientHeight();
+    if (FDataSet->HasAttributes()) {
+        GroupBox2->show();
+        SetMapAreaHeight(LoadedMapHeight(clientHeight));
+        FillGrid();
+    } else {
+        GroupBox2->hide();
+        SetMapAreaHeight(clientHeight);
+    }
+    // A load while the window is being moved or sized sets the share that its end restores.
+    if (FSizing && clientHeight > 0)
+        FMapRatio = static_cast<double>(GroupBox1->height()) / clientHeight;
+    RecreateBuffer();
+    setWindowTitle(QStringLiteral("Quenby - [") + path + ShapeKindText(MapLayers::Of(FDataSet.get()).Shown()));
+    SetCenter();
+    grd->viewport()->update();
+    img->update();
+    return true;
+}
+
+void TFormQuenby::FillGrid()
+{
+    if (!FDataSet)
+        return;
+    const TESRIAttributes* attributes = FDataSet->Attributes();
+    grd->SetColCount(attributes != nullptr ? attributes->Count() : 0);
+    const std::int64_t items = MapLayers::Of(FDataSet.get()).ShownCount();
+    grd->SetRowCount(static_cast<int>(std::min<std::int64_t>(items + 1, std::numeric_limits<int>::max())));
+    if (grd->RowCount() > 1)
+        grd->SetFixedRows(1);
+}
+
+int TFormQuenby::ClientWidth() const
+{
+    return Splitter1->width();
+}
+
+int TFormQuenby::ClientHeight() const
+{
+    return Splitter1->height();
+}
+
+void TFormQuenby::SetMapAreaHeight(int height)
+{
+    const int clientHeight = ClientHeight();
+    if (GroupBox2->isHidden())
+        Splitter1->setSizes({clientHeight, 0});
+    else
+        Splitter1->setSizes({height, std::max(0, clientHeight - height - Splitter1->handleWidth())});
+}
+
+// ---- the view ----
+
+MapView TFormQuenby::View() const
+{
+    return {FScale, FCenterX, FCenterY, img->width(), img->height()};
+}
+
+void TFormQuenby::SetView(const MapView& view)
+{
+    FScale = view.Scale;
+    FCenterX = view.CenterX;
+    FCenterY = view.CenterY;
+}
+
+TRect TFormQuenby::GetViewRect() const
+{
+    return quenby::GetViewRect(View());
+}
+
+TPoint TFormQuenby::ScreenToMap(TPoint P, const TRect& V) const
+{
+    return quenby::ScreenToMap(P, V, img->width(), img->height());
+}
+
+TPoint TFormQuenby::ScreenToMap(int X, int Y, const TRect& V) const
+{
+    return quenby::ScreenToMap(X, Y, V, img->width(), img->height());
+}
+
+TPoint TFormQuenby::MapToScreen(TPoint P, const TRect& V) const
+{
+    return quenby::MapToScreen(P, V, FScale, img->height());
+}
+
+void TFormQuenby::SetCenter()
+{
+    if (!FDataSet)
+        return;
+    const std::optional<TRect> extent = ExtentOf(MapLayers::Of(FDataSet.get()));
+    if (!extent)
+        return;
+    SetView(FitToExtent(*extent, img->width(), img->height(), FScale));
+}
+
+// ---- painting ----
+
+std::unique_ptr<QImage> TFormQuenby::NewBuffer() const
+{
+    return std::make_unique<QImage>(img->width(), img->height(), QImage::Format_RGB32);
+}
+
+void TFormQuenby::RecreateBuffer()
+{
+    if (FBuffer)
+        FBuffer = NewBuffer();
+}
+
+void TFormQuenby::imgPaint(QPainter& canvas)
+{
+    if (FSizing || !FBuffer)
+        return;
+    std::exception_ptr paintError;
+    try {
+        if (!FBuffer->isNull())
+            FPainter.Paint(*FBuffer, MapLayers::Of(FDataSet.get()), View());
+    } catch (...) {
+        paintError = std::current_exception();
+    }
+    // Whatever the buffer holds by now is shown, framed; the frame never goes into the buffer.
+    canvas.drawImage(0, 0, *FBuffer);
+    canvas.setPen(QPen(Qt::black, 0));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(img->rect().adjusted(0, 0, -1, -1));
+    if (paintError) {
+        canvas.end();
+        std::rethrow_exception(paintError);
+    }
+}
+
+void TFormQuenby::DrawDragPreview(QPainter& canvas)
+{
+    canvas.fillRect(img->rect(), QColor::fromRgb(MapBackgroundColor));
+    if (FBuffer)
+        canvas.drawImage(FDragOffset, *FBuffer);
+}
+
+// ---- pan and zoom ----
+
+void TFormQuenby::imgMouseDown(Qt::MouseButton Button, int X, int Y)
+{
+    if (!FDataSet || Button != Qt::LeftButton)
+        return;
+    FDragStart = {X, Y};
+    if (FDragging) {
+        FDragging = false; // a press during a drag starts anew, without panning
+        img->update();
+    }
+}
+
+void TFormQuenby::imgMouseMove(Qt::MouseButtons Shift, int X, int Y)
+{
+    if (!FDataSet || !FBuffer || !(Shift & Qt::LeftButton))
+        return;
+    FDragging = true;
+    FDragOffset = QPoint(X - FDragStart.X, Y - FDragStart.Y);
+    img->update();
+}
+
+void TFormQuenby::imgMouseUp(Qt::MouseButton, int X, int Y)
+{
+    if (!FDataSet || !FBuffer || !FDragging)
+        return;
+    FDragging = false;
+    SetView(DragBy(View(), FDragStart, {X, Y}));
+    img->update();
+}
+
+void TFormQuenby::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint, bool& Handled)
+{
+    if (!FDataSet)
+        return;
+    const QPoint cursor = img->mapFromGlobal(FCursorPos());
+    const std::optional<MapView> zoomed = ZoomAt(View(), {cursor.x(), cursor.y()}, WheelDelta);
+    if (!zoomed)
+        return;
+    SetView(*zoomed);
+    img->update();
+    Handled = true;
+}
+
+void TFormQuenby::wheelEvent(QWheelEvent* event)
+{
+    // Vertical turns only: a sideways wheel is no zoom.
+    const int delta = event->angleDelta().y();
+    bool handled = false;
+    if (delta != 0)
+        FormMouseWheel(this, event->modifiers(), delta, event->globalPosition().toPoint(), handled);
+    event->setAccepted(handled);
+}
+
+// ---- the grid ----
+
+QString TFormQuenby::grdDrawCell(int ACol, int ARow) const
+{
+    if (!FDataSet || !FTextDecoder || FDataSet->Attributes() == nullptr)
+        return {};
+    const TESRIAttribute* column = FDataSet->Attributes()->GetAttribute(ACol);
+    if (column == nullptr)
+        return {};
+    if (ARow == 0)
+        return FTextDecoder->Decode(column->Name);
+    return FTextDecoder->Decode(column->ValueText(ARow - 1));
+}
+
+void TFormQuenby::grdMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled)
+{
+    const QPoint p = grd->mapFromGlobal(FCursorPos()) - grd->contentsRect().topLeft();
+    if (0 <= p.x() && p.x() <= ClientWidth() && 0 <= p.y() && p.y() <= ClientHeight())
+        return;
+    FormMouseWheel(grd, Shift, -1, MousePos, Handled);
+}
+
+void TFormQuenby::grdMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled)
+{
+    const QPoint p = grd->mapFromGlobal(FCursorPos()) - grd->contentsRect().topLeft();
+    if (0 <= p.x() && p.x() <= ClientWidth() && 0 <= p.y() && p.y() <= ClientHeight())
+        return;
+    FormMouseWheel(grd, Shift, +1, MousePos, Handled);
+}
+
+// ---- the split and the window's moves and sizes ----
+
+void TFormQuenby::WMEnterSizeMove()
+{
+    const int clientHeight = ClientHeight();
+    if (clientHeight == 0)
+        return; // no share to take: the earlier one stays and the map goes on being painted
+    FMapRatio = static_cast<double>(GroupBox1->height()) / clientHeight;
+    FSizing = true;
+}
+
+void TFormQuenby::WMExitSizeMove()
+{
+    FSizing = false;
+    if (!isVisible()) {
+        RecreateBuffer();
+        return;
+    }
+    if (FDataSet)
+        SetMapAreaHeight(FDataSet->HasAttributes() ? MapHeightForShare(ClientHeight(), FMapRatio) : ClientHeight());
+    RecreateBuffer();
+    if (FDataSet)
+        SetCenter();
+    img->update();
+}
+
+void TFormQuenby::SplitterReleased()
+{
+    const int mapHeight = GroupBox1->height();
+    if (mapHeight >= 1 && mapHeight <= CollapseLimit)
+        Splitter1->setSizes({0, ClientHeight()});
+    Splitter1Moved();
+}
+
+void TFormQuenby::Splitter1Moved()
+{
+    RecreateBuffer();
+    SetCenter();
+    img->update();
+}
+
+void TFormQuenby::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The window system's moves and sizes reach the window's QWindow before the widgets
+    // change, so the share taken at the start of a series is the one from before it.
+    if (!FWatchingWindow && windowHandle() != nullptr) {
+        windowHandle()->installEventFilter(this);
+        FWatchingWindow = true;
+        // The main window is activated when it first shows, also where no window manager
+        // would do it: that activation loads the command-line file.
+        windowHandle()->requestActivate();
+    }
+}
+
+bool TFormQuenby::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        FSizeMove->Notice();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormQuenby::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        FSizeMove->Notice(); // maximising and restoring count as a size
+    } else if (event->type() == QEvent::ActivationChange) {
+        if (!isActiveWindow()) {
+            // Going to a box or dialog of our own: coming back from it is no activation, so
+            // that a message raised by the load at activation does not bring on another load.
+            QWidget* active = QApplication::activeWindow();
+            FDeactivatedToOwnWindow = QApplication::activeModalWidget() != nullptr || (active != nullptr && active != this);
+        } else if (std::exchange(FDeactivatedToOwnWindow, false)) {
+            return;
+        } else {
+            FormActivate();
+        }
+    }
+}
+
+} // namespace quenby

@@ -1,0 +1,49 @@
+#include "map_box.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace quenby {
+
+MapBox::MapBox(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(0, 0);
+}
+
+void MapBox::paintEvent(QPaintEvent*)
+{
+    if (!onPaint_)
+        return;
+    QPainter canvas(this);
+    onPaint_(canvas);
+}
+
+void MapBox::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (onMouseDown_)
+        onMouseDown_(event->button(), p.x(), p.y());
+}
+
+void MapBox::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (onMouseMove_)
+        onMouseMove_(event->buttons(), p.x(), p.y());
+}
+
+void MapBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (onMouseUp_)
+        onMouseUp_(event->button(), p.x(), p.y());
+}
+
+void MapBox::wheelEvent(QWheelEvent* event)
+{
+    event->ignore(); // the window zooms
+}
+
+} // namespace quenby

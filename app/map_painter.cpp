@@ -1,0 +1,91 @@
+#include "map_painter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+namespace quenby {
+
+void MapPainter::Paint(QImage& target, const MapLayers& layers, const MapView& view)
+{
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(0, 0, view.Width, view.Height, QColor::fromRgb(MapBackgroundColor));
+    if (!(view.Scale > 0))
+        return;
+
+    const TRect v = GetViewRect(view);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::white);
+    switch (layers.Shown()) {
+    case TESRIDataSet::Shown::Polygons: DrawPolys(painter, *layers.Shapes, v, view, true); break;
+    case TESRIDataSet::Shown::Lines: DrawPolys(painter, *layers.Lines, v, view, false); break;
+    case TESRIDataSet::Shown::Points: DrawPoints(painter, *layers.Points, v, view); break;
+    case TESRIDataSet::Shown::None: break;
+    }
+}
+
+template <typename List>
+void MapPainter::DrawPolys(QPainter& painter, const List& list, const TRect& v, const MapView& view, bool filled)
+{
+    const int count = list.Count();
+    for (int i = 0; i < count; ++i) {
+        const TPolyRec& record = *list.Get(i);
+        if (!RectInView(record.Bounds, v))
+            continue;
+        const std::span<const TPoint> points = record.Points;
+        const std::span<const std::int32_t> parts = record.Parts;
+        const std::int64_t pointCount = static_cast<std::int64_t>(points.size());
+        for (std::size_t j = 0; j < parts.size(); ++j) {
+            // Part starts come from the file unchecked: a part starting outside Points or
+            // before its predecessor's start is skipped, one reaching past the end is cut.
+            const std::int64_t start = parts[j];
+            std::int64_t end = j + 1 < parts.size() ? parts[j + 1] : pointCount;
+            if (start < 0 || start >= pointCount || end < start)
+                continue;
+            if (end > pointCount)
+                end = pointCount;
+            if (end == start)
+                continue;
+            DrawPart(points, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), v, view);
+            if (ScreenPoints.size() < 2)
+                continue; // a single pixel leaves no mark
+            if (filled)
+                painter.drawPolygon(ScreenPoints.data(), static_cast<int>(ScreenPoints.size()), Qt::OddEvenFill);
+            else
+                painter.drawPolyline(ScreenPoints.data(), static_cast<int>(ScreenPoints.size()));
+        }
+    }
+}
+
+void MapPainter::DrawPoints(QPainter& painter, const TESRIPointList& list, const TRect& v, const MapView& view)
+{
+    const int count = list.Count();
+    for (int i = 0; i < count; ++i) {
+        const TPointRec& record = *list.GetPoint(i);
+        const TPoint p{record.X, record.Y};
+        if (!PointInView(p, v))
+            continue;
+        const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
+        painter.drawEllipse(QRect(s.X - 2, s.Y - 2, 4, 4));
+    }
+}
+
+void MapPainter::DrawPart(std::span<const TPoint> points, std::size_t first, std::size_t count, const TRect& v,
+                          const MapView& view)
+{
+    ScreenPoints.resize(count);
+    const TPoint s0 = MapToScreen(points[first], v, view.Scale, view.Height);
+    ScreenPoints[0] = QPoint(s0.X, s0.Y);
+    std::size_t kept = 1;
+    for (std::size_t i = first + 1; i < first + count; ++i) {
+        const TPoint s = MapToScreen(points[i], v, view.Scale, view.Height);
+        const QPoint screen(s.X, s.Y);
+        ScreenPoints[kept] = screen;
+        if (screen != ScreenPoints[kept - 1])
+            ++kept;
+    }
+    ScreenPoints.resize(kept);
+}
+
+} // namespace quenby

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "esri/geometry.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace quenby {
+
+// Where the map is looked at from: centre and scale, with the paint box's client size.
+struct MapView {
+    double Scale = 0;          // pixels per map unit; 0 until the first fit
+    std::int32_t CenterX = 0;  // map point shown at the middle of the box
+    std::int32_t CenterY = 0;
+    int Width = 0;             // paint box client size in pixels
+    int Height = 0;
+};
+
+// Cuts toward zero; values beyond the 32-bit range become its nearest end, NaN becomes 0.
+inline std::int32_t TruncClamped(long double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0L)
+        return INT32_MAX;
+    if (value <= -2147483648.0L)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(value));
+}
+
+inline std::int32_t Clamped(std::int64_t value)
+{
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value);
+}
+
+// The part of the map the box shows, in map units (Top >= Bottom). Edges beyond the 32-bit
+// range are clamped to it. Requires view.Scale > 0.
+TRect GetViewRect(const MapView& view);
+
+// The map point under box pixel (x, y), interpolated across v; extrapolates outside the box.
+// A zero width (height) takes x (y) as lying on the view's left (top) edge.
+TPoint ScreenToMap(int x, int y, const TRect& v, int width, int height);
+inline TPoint ScreenToMap(TPoint p, const TRect& v, int width, int height)
+{
+    return ScreenToMap(p.X, p.Y, v, width, height);
+}
+
+// The box pixel of map point p under v; coordinates beyond the 32-bit range are clamped.
+inline TPoint MapToScreen(TPoint p, const TRect& v, double scale, int height)
+{
+    const long double dx = static_cast<long double>(static_cast<std::int64_t>(p.X) - v.Left);
+    const long double dy = static_cast<long double>(static_cast<std::int64_t>(p.Y) - v.Bottom);
+    const std::int32_t x = TruncClamped(dx * scale);
+    return {x, Clamped(static_cast<std::int64_t>(height) - TruncClamped(dy * scale))};
+}
+
+// True when a and v overlap; touching edges count.
+inline bool RectInView(const TRect& a, const TRect& v)
+{
+    return a.Left <= v.Right && a.Right >= v.Left && a.Top >= v.Bottom && a.Bottom <= v.Top;
+}
+
+// True when p lies in v, edges included.
+inline bool PointInView(TPoint p, const TRect& v)
+{
+    return v.Left <= p.X && p.X <= v.Right && v.Bottom <= p.Y && p.Y <= v.Top;
+}
+
+// The view that shows the whole extent in a box of width x height: centre at the extent's
+// midpoint, the smaller of the two axis quotients as scale. An axis of zero extent is left out
+// of the choice (both zero: 0.001); a box of zero width or height keeps previousScale when that
+// is positive (else 0.001). The scale is always positive and finite.
+MapView FitToExtent(const TRect& extent, int width, int height, double previousScale);
+
+// One wheel step about box pixel q: in by 1/0.7 for a positive delta, out by 1.43 otherwise,
+// keeping the map point under q in place. nullopt when the step is refused: no fitted view
+// yet, or the scale already past the limit in that direction.
+std::optional<MapView> ZoomAt(const MapView& view, TPoint q, int wheelDelta);
+
+// The view after dragging the map from box pixel start to box pixel end.
+MapView DragBy(const MapView& view, TPoint start, TPoint end);
+
+} // namespace quenby
