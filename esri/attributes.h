@@ -10,6 +10,11 @@ namespace quenby {
 
 // One cell: the field's text with the number and truth value read from it.
 struct TESRIAttributeValue {
+    // AsFloat: text with leading/trailing spaces, a sign, digits with the current C locale's
+    // decimal separator and an exponent (E or e), up to a zero byte if there is one; 0 for any
+    // other text or a value out of range.
+    // AsBoolean: the text in ASCII capitals, without leading and trailing characters at or
+    // below the space, is one of "TRUE", "-1", "1", "YES", "Y".
     explicit TESRIAttributeValue(std::string text);
 
     std::string AsString;  // 8-bit text as the table reader renders it
@@ -23,8 +28,9 @@ class TableRecords; // the table's record bytes, shared by all columns
 // Values are rendered from the table's bytes when asked for, not stored one by one.
 class TESRIAttribute {
 public:
+    // fieldOffset and fieldLength locate the field inside each record of records.
     TESRIAttribute(std::string name, char fieldType, std::shared_ptr<const TableRecords> records,
-                   std::size_t fieldOffset, int fieldIndex);
+                   std::size_t fieldOffset, std::size_t fieldLength);
     ~TESRIAttribute();
 
     const std::string Name;
@@ -39,7 +45,7 @@ public:
 private:
     std::shared_ptr<const TableRecords> records_;
     std::size_t fieldOffset_;
-    int fieldIndex_;
+    std::size_t fieldLength_;
 };
 
 // The attribute table: one column per field, in field order.
