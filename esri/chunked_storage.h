@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <cstddef>
 #include <type_traits>
@@ -47,8 +48,8 @@ public:
     static constexpr std::size_t LargestBlockBytes = std::size_t{32} << 20;
 
     ChunkedStorage() = default;
-    ChunkedStorage(ChunkedStorage&&) noexcept = default;
-    ChunkedStorage& operator=(ChunkedStorage&&) noexcept = default;
+    ChunkedStorage(const ChunkedStorage&) = delete;
+    ChunkedStorage& operator=(const ChunkedStorage&) = delete;
 
     // n contiguous zero-filled elements for the caller to overwrite; nullptr when n is 0.
     // Throws std::bad_alloc.
@@ -80,6 +81,58 @@ private:
     std::vector<MemoryBlock> blocks_;
     std::size_t capacity_ = 0; // elements in the last block
     std::size_t used_ = 0;     // of them handed out
+};
+
+// An append-only array whose elements never move, indexable in constant time. Block k
+// holds 1024 * 2^k elements, so small arrays stay small and large ones need few blocks;
+// the unused tail of the last block costs address space only.
+template <class T>
+class ChunkedArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static constexpr unsigned FirstBlockBits = 10;
+    static constexpr std::size_t FirstBlockElements = std::size_t{1} << FirstBlockBits;
+
+public:
+    ChunkedArray() = default;
+    ChunkedArray(const ChunkedArray&) = delete;
+    ChunkedArray& operator=(const ChunkedArray&) = delete;
+
+    std::size_t Size() const { return size_; }
+
+    // index must be below Size().
+    const T& operator[](std::size_t index) const
+    {
+        const std::size_t shifted = index + FirstBlockElements;
+        const unsigned top = static_cast<unsigned>(std::bit_width(shifted)) - 1;
+        return reinterpret_cast<const T*>(blocks_[top - FirstBlockBits].Data())[shifted - (std::size_t{1} << top)];
+    }
+
+    // Throws std::bad_alloc.
+    void PushBack(const T& value)
+    {
+        if (next_ == end_) {
+            const std::size_t elements = FirstBlockElements << blocks_.size();
+            blocks_.reserve(blocks_.size() + 1);
+            blocks_.emplace_back(elements * sizeof(T));
+            next_ = reinterpret_cast<T*>(blocks_.back().Data());
+            end_ = next_ + elements;
+        }
+        *next_++ = value;
+        ++size_;
+    }
+
+    void Clear()
+    {
+        blocks_.clear();
+        next_ = end_ = nullptr;
+        size_ = 0;
+    }
+
+private:
+    std::vector<MemoryBlock> blocks_;
+    T* next_ = nullptr; // free space in the last block
+    T* end_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 } // namespace quenby

@@ -38,12 +38,12 @@ void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyR
     record.RecNo = recNo;
     record.Parts = space.Parts;
     record.Points = space.Points;
-    records_.push_back(record);
+    records_.PushBack(record);
 }
 
 void TESRIPolyList::Clear()
 {
-    records_.clear();
+    records_.Clear();
     points_.Clear();
     parts_.Clear();
 }
@@ -54,7 +54,7 @@ void TESRIPointList::AddPoint(std::int32_t recNo, double x, double y)
     record.RecNo = recNo;
     record.X = ToMapUnits(x);
     record.Y = ToMapUnits(y);
-    records_.push_back(record);
+    records_.PushBack(record);
 }
 
 void TESRIPointList::AddPoints(std::int32_t recNo, std::int32_t count, const double* xy)
@@ -68,7 +68,7 @@ void TESRIPointList::AddPointsRaw(std::int32_t recNo, const std::byte* xy, std::
     for (std::size_t i = 0; i < count; ++i) {
         TPoint point;
         PointsToMapUnits(xy + 16 * i, 1, &point);
-        records_.push_back({recNo, point.X, point.Y});
+        records_.PushBack(TPointRec{recNo, point.X, point.Y});
     }
 }
 

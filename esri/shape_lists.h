@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <span>
 
 namespace quenby {
@@ -35,7 +34,7 @@ struct TPolyRecSpace {
 // Records of one kind, in file order; the list owns them. Records never move once added.
 class TESRIPolyList {
 public:
-    int Count() const { return static_cast<int>(records_.size()); }
+    int Count() const { return static_cast<int>(records_.Size()); }
 
     // box: Xmin, Ymin, Xmax, Ymax; parts: numParts values; points: numPoints (x, y) pairs.
     // Converts every coordinate to map units (EInvalidOp when one cannot be).
@@ -61,7 +60,7 @@ protected:
     TESRIPolyList() = default;
 
 private:
-    std::deque<TPolyRec> records_;
+    ChunkedArray<TPolyRec> records_;
     ChunkedStorage<TPoint> points_;
     ChunkedStorage<std::int32_t> parts_;
 };
@@ -91,7 +90,7 @@ public:
 // Points, one record per point (a multipoint record gives one per point, all with its RecNo).
 class TESRIPointList {
 public:
-    int Count() const { return static_cast<int>(records_.size()); }
+    int Count() const { return static_cast<int>(records_.Size()); }
     void AddPoint(std::int32_t recNo, double x, double y);
     // xy: count (x, y) pairs; nothing when count <= 0.
     void AddPoints(std::int32_t recNo, std::int32_t count, const double* xy);
@@ -101,10 +100,10 @@ public:
     {
         return index >= 0 && index < Count() ? &records_[static_cast<std::size_t>(index)] : nullptr;
     }
-    void Clear() { records_.clear(); }
+    void Clear() { records_.Clear(); }
 
 private:
-    std::deque<TPointRec> records_;
+    ChunkedArray<TPointRec> records_;
 };
 
 } // namespace quenby
