@@ -264,7 +264,8 @@ QString TextDecoder::Decode(std::string_view bytes) const
         return text;
     }
     case Impl::Kind::Utf8:
-        if (ValidUtf8Length(bytes) == bytes.size())
+        // fromUtf8 would drop a leading byte order mark, which is text here like any other.
+        if (ValidUtf8Length(bytes) == bytes.size() && !bytes.starts_with("\xEF\xBB\xBF"))
             return QString::fromUtf8(bytes.data(), size);
         return impl_->decoder.decode(QByteArrayView(bytes.data(), size));
     case Impl::Kind::MultiByte:
