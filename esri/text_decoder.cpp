@@ -152,6 +152,15 @@ std::size_t ValidUtf8Length(std::string_view bytes)
     return n;
 }
 
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+bool IsDoubleByteCodePage(std::string_view name)
+{
+    return std::any_of(CodePageNames.begin(), CodePageNames.end(), [&](const CodePageName& entry) {
+        return !entry.singleByte && EqualIgnoringCase(entry.name, name);
+    });
+}
+
 } // namespace
 
 int CodePageOfCharset(std::uint8_t charset)
@@ -180,31 +189,35 @@ std::string EncodingNameOfCodePage(int codePage)
 }
 
 struct TextDecoder::Impl {
-    enum class Kind { SingleByte, Utf8, MultiByte };
+    // DoubleByte: the Windows double-byte code pages (932, 936, 949, 950); Other: any other
+    // encoding the platform knows, decoded as it is.
+    enum class Kind { SingleByte, Utf8, DoubleByte, Other };
 
     std::string name;
-    Kind kind = Kind::MultiByte;
+    Kind kind = Kind::Other;
     std::shared_ptr<const ByteTable> table;
     mutable QStringDecoder decoder;
-    bool asciiIdentity = false; // multi-byte: ASCII texts decode to themselves
+    mutable std::string run;    // scratch for DecodeDoubleByte
+    bool asciiIdentity = false; // texts of bytes 0x00-0x7F decode to themselves
 
-    QString DecodeMultiByte(std::string_view bytes) const;
+    QString DecodeDoubleByte(std::string_view bytes) const;
+    bool DecodesAsciiToItself() const;
 };
 
-// ICU turns a single byte it cannot decode into SUB (U+001A) and drops an incomplete sequence
-// at the end. Each run between real 0x1A bytes is decoded with a line feed behind it, which
-// completes no sequence, so a dangling lead byte shows up as SUB; every SUB then means a fault.
-QString TextDecoder::Impl::DecodeMultiByte(std::string_view bytes) const
+// ICU's tables for these code pages swap some control characters (0x1A, 0x1C, 0x7F), turn a
+// byte they cannot decode into SUB (U+001A) and drop an incomplete sequence at the end. Control
+// bytes are never part of a sequence in these code pages, so they stand for themselves and the
+// runs between them are decoded alone, each with a line feed behind it: a lead byte at the end
+// of a run then shows as SUB too, and every SUB from a run means a fault.
+QString TextDecoder::Impl::DecodeDoubleByte(std::string_view bytes) const
 {
     QString result;
-    result.reserve(static_cast<qsizetype>(bytes.size()));
-    std::string run;
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t sub = bytes.find('\x1A', start);
-        const std::string_view part = bytes.substr(start, sub == std::string_view::npos ? std::string_view::npos : sub - start);
-        if (!part.empty()) {
-            run.assign(part);
+    while (start < bytes.size()) {
+        const auto control = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end(), IsControl);
+        const auto end = static_cast<std::size_t>(control - bytes.begin());
+        if (end > start) {
+            run.assign(bytes.substr(start, end - start));
             run += '\n';
             QString decoded = decoder.decode(QByteArrayView(run.data(), static_cast<qsizetype>(run.size())));
             decoder.resetState();
@@ -213,14 +226,28 @@ QString TextDecoder::Impl::DecodeMultiByte(std::string_view bytes) const
             for (QChar& c : decoded)
                 if (c == QChar(0x1A))
                     c = QChar(Replacement);
-            result += decoded;
+            if (result.isEmpty())
+                result = std::move(decoded);
+            else
+                result += decoded;
         }
-        if (sub == std::string_view::npos)
-            break;
-        result += QChar(0x1A);
-        start = sub + 1;
+        if (end < bytes.size())
+            result += QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[end])));
+        start = end + 1;
     }
     return result;
+}
+
+bool TextDecoder::Impl::DecodesAsciiToItself() const
+{
+    std::string ascii(0x80, '\0');
+    for (int byte = 0; byte < 0x80; ++byte)
+        ascii[static_cast<std::size_t>(byte)] = static_cast<char>(byte);
+    const QString decoded = kind == Kind::DoubleByte
+                                ? DecodeDoubleByte(ascii)
+                                : decoder.decode(QByteArrayView(ascii.data(), static_cast<qsizetype>(ascii.size())));
+    decoder.resetState();
+    return decoded == QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
 }
 
 TextDecoder::TextDecoder(const std::string& encodingName) : impl_(std::make_unique<Impl>())
@@ -237,12 +264,8 @@ TextDecoder::TextDecoder(const std::string& encodingName) : impl_(std::make_uniq
         impl_->kind = Impl::Kind::SingleByte;
         impl_->table = CachedByteTable(encodingName);
     } else {
-        std::string ascii(0x80, '\0');
-        for (int byte = 0; byte < 0x80; ++byte)
-            ascii[static_cast<std::size_t>(byte)] = static_cast<char>(byte);
-        ascii.erase(0x1A, 1);
-        const QString decoded = impl_->DecodeMultiByte(ascii);
-        impl_->asciiIdentity = decoded == QString::fromLatin1(ascii.data(), static_cast<qsizetype>(ascii.size()));
+        impl_->kind = IsDoubleByteCodePage(encodingName) ? Impl::Kind::DoubleByte : Impl::Kind::Other;
+        impl_->asciiIdentity = impl_->DecodesAsciiToItself();
     }
 }
 
@@ -268,10 +291,13 @@ QString TextDecoder::Decode(std::string_view bytes) const
         if (ValidUtf8Length(bytes) == bytes.size() && !bytes.starts_with("\xEF\xBB\xBF"))
             return QString::fromUtf8(bytes.data(), size);
         return impl_->decoder.decode(QByteArrayView(bytes.data(), size));
-    case Impl::Kind::MultiByte:
+    case Impl::Kind::DoubleByte:
+    case Impl::Kind::Other:
         if (impl_->asciiIdentity && IsAscii(bytes))
             return QString::fromLatin1(bytes.data(), size);
-        return impl_->DecodeMultiByte(bytes);
+        if (impl_->kind == Impl::Kind::DoubleByte)
+            return impl_->DecodeDoubleByte(bytes);
+        return impl_->decoder.decode(QByteArrayView(bytes.data(), size));
     }
     return {};
 }
@@ -281,6 +307,8 @@ std::string TextDecoder::DecodeToUtf8(std::string_view bytes) const
     switch (impl_->kind) {
     case Impl::Kind::SingleByte: {
         const ByteTable& table = *impl_->table;
+        if (table.asciiIdentity && IsAscii(bytes))
+            return std::string(bytes);
         std::string text;
         text.resize(bytes.size() * 3);
         char* out = text.data();
@@ -302,7 +330,8 @@ std::string TextDecoder::DecodeToUtf8(std::string_view bytes) const
         if (ValidUtf8Length(bytes) == bytes.size())
             return std::string(bytes);
         break;
-    case Impl::Kind::MultiByte:
+    case Impl::Kind::DoubleByte:
+    case Impl::Kind::Other:
         if (impl_->asciiIdentity && IsAscii(bytes))
             return std::string(bytes);
         break;

@@ -60,6 +60,7 @@ TEST(TextDecoder, MultiByteCodePagesAndUtf8)
         {"Shift_JIS", "\x82 X", u"\uFFFD X"},         // a lead byte without its trail byte
         {"Shift_JIS", "\xA0", u"\uFFFD"},
         {"Shift_JIS", "a\x1A" "b", u"a\x1A" "b"},     // a real SUB stays
+        {"Shift_JIS", "\x7F\x1C\x93\x8C\x82\x01", u"\x7F\x1C東\uFFFD\x01"}, // controls stand for themselves
         {"GBK", "\xB1\xB1\xBE\xA9", u"北京"},
         {"Big5", "\xA5\x78\xA5\x5F", u"台北"},
         {"windows-949", "\xBC\xAD\xBF\xEF", u"서울"},
