@@ -53,7 +53,6 @@ public:
     std::uint32_t RecNo() const { return FRecNo; }
     const std::string& FileName() const { return FFileName; }
     const std::array<std::uint8_t, 32>& Header() const { return FHeader; }
-    const Descriptor& GetDescriptor(int index) const { return descriptors_.at(static_cast<std::size_t>(index)); }
 
     // Size of the file when it was opened.
     std::int64_t FileSize() const;
