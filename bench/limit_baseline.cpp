@@ -1,5 +1,6 @@
 #include "limit_baseline.h"
 
+#include "esri/chunked_storage.h"
 #include "esri/geometry.h"
 #include "esri/map_units.h"
 
@@ -47,6 +48,7 @@ public:
         return true;
     }
     const unsigned char* Data() const { return buffer_.data() + position_; }
+    std::size_t Available() const { return length_ - position_; }
     void Consume(std::size_t n) { position_ += n; }
     bool Skip(std::uint64_t n)
     {
@@ -93,16 +95,24 @@ double Double(const unsigned char* p)
 std::uint64_t ReadAndConvertOnly(const std::string& path)
 {
     BlockReader in(path);
-    auto points = std::make_unique_for_overwrite<TPoint[]>(in.Size() / 16 + 1);
+    // One array for every point the file could hold, on large pages like the loader's.
+    MemoryBlock block((in.Size() / 16 + 1) * sizeof(TPoint));
+    auto* points = reinterpret_cast<TPoint*>(block.Data());
     std::uint64_t count = 0;
     auto convert = [&](std::int64_t n) {
-        for (std::int64_t i = 0; i < n; ++i) {
+        while (n > 0) {
             if (!in.Need(16))
                 return false;
-            points[count].X = ToMapUnits(Double(in.Data()));
-            points[count].Y = ToMapUnits(Double(in.Data() + 8));
-            ++count;
-            in.Consume(16);
+            // Every whole point already in the buffer, in one run.
+            const std::int64_t run = std::min<std::int64_t>(n, static_cast<std::int64_t>(in.Available() / 16));
+            const unsigned char* p = in.Data();
+            for (std::int64_t i = 0; i < run; ++i, p += 16) {
+                points[count].X = ToMapUnits(Double(p));
+                points[count].Y = ToMapUnits(Double(p + 8));
+                ++count;
+            }
+            in.Consume(static_cast<std::size_t>(run) * 16);
+            n -= run;
         }
         return true;
     };
@@ -136,7 +146,7 @@ std::uint64_t ReadAndConvertOnly(const std::string& path)
         }
     }
     // Lets the compiler drop none of the stores into the array.
-    __asm__ volatile("" : : "r"(points.get()) : "memory");
+    __asm__ volatile("" : : "r"(points) : "memory");
     return count;
 }
 
