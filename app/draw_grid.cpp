@@ -4,6 +4,7 @@
 #include "grid_header_view.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -40,6 +41,29 @@ DrawGrid::DrawGrid(QWidget* parent) : QTableView(parent), model_(new DrawGridMod
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setModel(model_);
     AfterResize();
+
+    // The header row and the scroll bars scroll by themselves; their turns move the row too.
+    for (QWidget* part : {static_cast<QWidget*>(verticalScrollBar()), static_cast<QWidget*>(horizontalScrollBar()),
+                          horizontalHeader()->viewport()})
+        part->installEventFilter(this);
+}
+
+bool DrawGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+bool DrawGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && static_cast<QWheelEvent*>(event)->angleDelta().y() != 0) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void DrawGrid::SetColCount(int count)

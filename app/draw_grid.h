@@ -42,6 +42,8 @@ public:
     const DrawGridModel& Model() const { return *model_; }
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:

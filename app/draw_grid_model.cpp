@@ -52,7 +52,8 @@ int DrawGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant DrawGridModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid) || !cellText_)
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount() || index.column() >= colCount_ ||
+        !cellText_)
         return {};
     return cellText_(index.column(), index.row() + fixedRows_);
 }

@@ -133,6 +133,9 @@ void TFormQuenby::CreateComponents()
     img->SetOnMouseDown([this](Qt::MouseButton button, int x, int y) { imgMouseDown(button, x, y); });
     img->SetOnMouseMove([this](Qt::MouseButtons buttons, int x, int y) { imgMouseMove(buttons, x, y); });
     img->SetOnMouseUp([this](Qt::MouseButton button, int x, int y) { imgMouseUp(button, x, y); });
+    img->SetOnMouseWheel([this](Qt::KeyboardModifiers shift, int delta, QPoint pos, bool& handled) {
+        FormMouseWheel(this, shift, delta, pos, handled);
+    });
     GroupBox1 = NewGroupBox(QStringLiteral("Shapes (map) "), QStringLiteral("GroupBox1"), img, Splitter1);
 
     grd = new DrawGrid;
@@ -244,7 +247,7 @@ bool TFormQuenby::LoadFile(const QString& path)
     }
     // A load while the window is being moved or sized sets the share that its end restores.
     if (FSizing && clientHeight > 0)
-        FMapRatio = static_cast<double>(GroupBox1->height()) / clientHeight;
+        FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     RecreateBuffer();
     setWindowTitle(QStringLiteral("Quenby - [") + path + ShapeKindText(MapLayers::Of(FDataSet.get()).Shown()));
     SetCenter();
@@ -275,8 +278,15 @@ int TFormQuenby::ClientHeight() const
     return Splitter1->height();
 }
 
+int TFormQuenby::MapAreaHeight() const
+{
+    // A collapsed pane keeps its minimum height behind the handle; its share is 0.
+    return Splitter1->sizes().value(0);
+}
+
 void TFormQuenby::SetMapAreaHeight(int height)
 {
+    Splitter1->refresh(); // takes in a shown or hidden attribute area, and its handle
     const int clientHeight = ClientHeight();
     if (GroupBox2->isHidden())
         Splitter1->setSizes({clientHeight, 0});
@@ -461,7 +471,7 @@ void TFormQuenby::WMEnterSizeMove()
     const int clientHeight = ClientHeight();
     if (clientHeight == 0)
         return; // no share to take: the earlier one stays and the map goes on being painted
-    FMapRatio = static_cast<double>(GroupBox1->height()) / clientHeight;
+    FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     FSizing = true;
 }
 
@@ -482,7 +492,7 @@ void TFormQuenby::WMExitSizeMove()
 
 void TFormQuenby::SplitterReleased()
 {
-    const int mapHeight = GroupBox1->height();
+    const int mapHeight = MapAreaHeight();
     if (mapHeight >= 1 && mapHeight <= CollapseLimit)
         Splitter1->setSizes({0, ClientHeight()});
     Splitter1Moved();

@@ -80,6 +80,8 @@ public:
     // The client area: the window below its menu bar.
     int ClientWidth() const;
     int ClientHeight() const;
+    // Height of the map area GroupBox1; 0 when collapsed.
+    int MapAreaHeight() const;
 
     // Replaces the plain message box (tests record the text instead).
     void SetMessageSink(std::function<void(const QString&)> sink) { FShowMessage = std::move(sink); }

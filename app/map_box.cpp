@@ -43,7 +43,12 @@ void MapBox::mouseReleaseEvent(QMouseEvent* event)
 
 void MapBox::wheelEvent(QWheelEvent* event)
 {
-    event->ignore(); // the window zooms
+    // Vertical turns only: a sideways wheel is no zoom.
+    const int delta = event->angleDelta().y();
+    bool handled = false;
+    if (delta != 0 && onMouseWheel_)
+        onMouseWheel_(event->modifiers(), delta, event->globalPosition().toPoint(), handled);
+    event->setAccepted(handled);
 }
 
 } // namespace quenby

@@ -6,14 +6,17 @@
 
 namespace quenby {
 
-// The map's paint box: hands its painting and its mouse presses, moves and releases to the
-// handlers set on it. Wheel turns are left to the window.
+// The map's paint box: hands its painting, its mouse presses, moves and releases and its wheel
+// turns to the handlers set on it.
 class MapBox : public QWidget {
     Q_OBJECT
 public:
     using PaintHandler = std::function<void(QPainter& canvas)>;
     using ButtonHandler = std::function<void(Qt::MouseButton button, int x, int y)>;
     using MoveHandler = std::function<void(Qt::MouseButtons buttons, int x, int y)>;
+    // Sets handled when it takes the turn; an untaken turn goes on to the parent.
+    using WheelHandler =
+        std::function<void(Qt::KeyboardModifiers shift, int wheelDelta, QPoint mousePos, bool& handled)>;
 
     explicit MapBox(QWidget* parent = nullptr);
 
@@ -21,6 +24,7 @@ public:
     void SetOnMouseDown(ButtonHandler handler) { onMouseDown_ = std::move(handler); }
     void SetOnMouseMove(MoveHandler handler) { onMouseMove_ = std::move(handler); }
     void SetOnMouseUp(ButtonHandler handler) { onMouseUp_ = std::move(handler); }
+    void SetOnMouseWheel(WheelHandler handler) { onMouseWheel_ = std::move(handler); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +38,7 @@ private:
     ButtonHandler onMouseDown_;
     MoveHandler onMouseMove_;
     ButtonHandler onMouseUp_;
+    WheelHandler onMouseWheel_;
 };
 
 } // namespace quenby

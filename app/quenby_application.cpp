@@ -20,13 +20,17 @@ void QuenbyApplication::ShowError(const QString& message)
 
 bool QuenbyApplication::notify(QObject* receiver, QEvent* event)
 {
+    QString message;
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
-        ShowError(QStringLiteral("Out of memory"));
+        message = QStringLiteral("Out of memory");
     } catch (const std::exception& error) {
-        ShowError(QString::fromLocal8Bit(error.what()));
+        message = QString::fromLocal8Bit(error.what());
     }
+    // The box comes up once the failed event is done with, from the event loop, so that it
+    // never runs inside the dispatch of another event (an activation, a paint).
+    QMetaObject::invokeMethod(this, [this, message] { ShowError(message); }, Qt::QueuedConnection);
     return false;
 }
 

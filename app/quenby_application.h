@@ -7,7 +7,7 @@
 namespace quenby {
 
 // The application object. An exception that leaves an event handler does not end the
-// program: its message is shown in an error box and the event loop goes on.
+// program: its message is shown in an error box, and the event loop goes on.
 class QuenbyApplication : public QApplication {
     Q_OBJECT
 public:

@@ -1,0 +1,205 @@
+#include "form_fixture.h"
+
+#include "app/map_layers.h"
+#include "app/map_split.h"
+#include "app/quenby_application.h"
+#include "app/size_move_debounce.h"
+
+#include <QApplication>
+#include <QSplitterHandle>
+#include <QWindow>
+
+namespace quenby::test {
+namespace {
+
+TEST(MapSplit, SharesAreCutTowardZero)
+{
+    struct Case {
+        int mapHeight, clientHeight, newClientHeight, expected;
+    };
+    const Case cases[] = {
+        {402, 575, 700, 489}, // the worked example
+        {402, 575, 575, 402},
+        {400, 575, 575, 399}, // the stored share lies just below 400/575
+        {0, 575, 700, 0},
+    };
+    for (const Case& c : cases) {
+        const double share = static_cast<double>(c.mapHeight) / c.clientHeight;
+        EXPECT_EQ(MapHeightForShare(c.newClientHeight, share), c.expected) << c.mapHeight << "/" << c.clientHeight;
+    }
+    EXPECT_EQ(LoadedMapHeight(575), 402);
+    EXPECT_EQ(LoadedMapHeight(10), 7);
+}
+
+TEST(SizeMoveDebounce, ASeriesBeginsOnceAndEndsOnce)
+{
+    int begins = 0, ends = 0;
+    SizeMoveDebounce debounce([&] { ++begins; }, [&] { ++ends; });
+    for (int i = 0; i < 5; ++i)
+        debounce.Notice();
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 5000));
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+    debounce.Notice();
+    EXPECT_EQ(begins, 2) << "the next event begins a new series";
+}
+
+class SplitTest : public FormTest {
+protected:
+    MapView Fitted() const
+    {
+        return FitToExtent(*ExtentOf(MapLayers::Of(form->DataSet())), Img()->width(), Img()->height(), 0);
+    }
+    static bool SameView(const MapView& a, const MapView& b)
+    {
+        return a.CenterX == b.CenterX && a.CenterY == b.CenterY && a.Scale == b.Scale;
+    }
+};
+
+TEST_F(SplitTest, WorkedExampleKeepsTheMapsShare)
+{
+    ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+    ASSERT_EQ(form->MapAreaHeight(), 402);
+    ResizeClient(700);
+    EXPECT_TRUE(form->Sizing());
+    EXPECT_EQ(form->MapAreaHeight(), 402) << "during the series the attribute area takes the change";
+    EXPECT_EQ(form->MapRatio(), 402.0 / 575);
+    WaitForSeriesEnd();
+    EXPECT_EQ(form->MapAreaHeight(), 489);
+    EXPECT_EQ(form->Buffer()->size(), Img()->size());
+    EXPECT_TRUE(SameView(form->View(), Fitted()));
+}
+
+TEST_F(SplitTest, AMoveAppliesTheShareAgain)
+{
+    ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+    Splitter()->setSizes({400, 575 - 400 - 3});
+    ASSERT_EQ(form->MapAreaHeight(), 400);
+    const QPoint at = form->windowHandle()->position();
+    form->windowHandle()->setPosition(at + QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Sizing(); }, 5000));
+    WaitForSeriesEnd();
+    EXPECT_EQ(form->MapAreaHeight(), 399);
+}
+
+TEST_F(SplitTest, WithoutTableTheMapTakesTheWholeHeight)
+{
+    ASSERT_TRUE(form->LoadFile(SquaresWithoutTable()));
+    ASSERT_EQ(form->MapAreaHeight(), 575);
+    ResizeClient(700);
+    WaitForSeriesEnd();
+    EXPECT_EQ(form->MapAreaHeight(), 700);
+}
+
+TEST_F(SplitTest, WithoutDocumentTheHeightsStay)
+{
+    ResizeClient(700);
+    WaitForSeriesEnd();
+    EXPECT_EQ(form->MapAreaHeight(), 361);
+    EXPECT_EQ(form->Buffer()->size(), Img()->size());
+}
+
+TEST_F(SplitTest, SeveralEventsMakeOneSeries)
+{
+    ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+    for (int height : {600, 650, 560, 700}) {
+        ResizeClient(height);
+        EXPECT_TRUE(form->Sizing());
+        EXPECT_EQ(form->MapRatio(), 402.0 / 575) << "taken once, at the start";
+    }
+    WaitForSeriesEnd();
+    EXPECT_EQ(form->MapAreaHeight(), 489);
+}
+
+TEST_F(SplitTest, SplitterReleaseRefitsAndCollapsesASmallMap)
+{
+    ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+    QSplitterHandle* handle = Splitter()->handle(1);
+    const QPoint middle = handle->rect().center();
+
+    QTest::mousePress(Img(), Qt::LeftButton, {}, QPoint(100, 50));
+    QTest::mouseMove(Img(), QPoint(150, 80));
+    QTest::mouseRelease(Img(), Qt::LeftButton, {}, QPoint(150, 80));
+    ASSERT_FALSE(SameView(form->View(), Fitted()));
+    QTest::mouseClick(handle, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(SameView(form->View(), Fitted())) << "a release without a move refits too";
+
+    // Dragged up to leave 20 pixels of map: it collapses.
+    QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(handle, middle - QPoint(0, 382));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, middle - QPoint(0, 382));
+    EXPECT_EQ(form->MapAreaHeight(), 0);
+    EXPECT_EQ(Img()->height(), 0);
+    EXPECT_TRUE(form->Buffer()->isNull()) << "a buffer of no height";
+
+    // Dragged to the bottom: the attribute area keeps 30 pixels.
+    handle = Splitter()->handle(1);
+    const QPoint top = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, top);
+    QTest::mouseMove(handle, top + QPoint(0, 600));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, top + QPoint(0, 600));
+    EXPECT_EQ(AttributeArea()->height(), 30);
+}
+
+class ActivationTest : public FormTest {
+protected:
+    void SetUp() override {}
+    void TearDown() override { static_cast<QuenbyApplication*>(qApp)->SetErrorSink({}); }
+
+    // A box of our own takes the activation and gives it back, as a message box does.
+    void ModalBoxComesAndGoes()
+    {
+        QWidget box;
+        QApplication::setActiveWindow(&box);
+        QApplication::setActiveWindow(form.get());
+    }
+};
+
+TEST_F(ActivationTest, MissingArgumentIsReportedOncePerActivation)
+{
+    const QString missing = QString::fromStdString(dir.File("missing.shp"));
+    messages.clear();
+    form = std::make_unique<TFormQuenby>(QStringList{missing});
+    form->SetMessageSink([this](const QString& text) {
+        messages << text;
+        ModalBoxComesAndGoes();
+    });
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::processEvents();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_NE(form->Buffer(), nullptr);
+
+    // The user goes to another program and comes back: a new activation.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::setActiveWindow(form.get());
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(ActivationTest, ErrorOfTheLoadReachesTheErrorBoxAndTheBufferIsMade)
+{
+    const QString broken = QString::fromStdString(dir.Write("broken.shp", Bytes().Repeat(0, 99)));
+    QStringList errors;
+    static_cast<QuenbyApplication*>(qApp)->SetErrorSink([&](const QString& text) {
+        errors << text;
+        ModalBoxComesAndGoes();
+    });
+    form = std::make_unique<TFormQuenby>(QStringList{broken});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(errors, QStringList{broken + " has an incorrect structure"});
+    EXPECT_EQ(form->DataSet(), nullptr);
+    EXPECT_NE(form->Buffer(), nullptr);
+
+    // A file opened afterwards is drawn.
+    ASSERT_TRUE(form->LoadFile(SquaresWithoutTable()));
+    WaitForSeriesEnd();
+    EXPECT_EQ(Img()->grab().toImage().pixel(Img()->width() / 2, Img()->height() / 2), 0xFFFFFFFFu);
+}
+
+} // namespace
+} // namespace quenby::test

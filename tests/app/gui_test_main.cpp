@@ -1,0 +1,13 @@
+#include "app/quenby_application.h"
+
+#include <gtest/gtest.h>
+
+// GUI tests run in-process on Qt's offscreen platform, under the viewer's own application
+// object so that its error handler is the one in force.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    quenby::QuenbyApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
