@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
 #include <filesystem>
 #include <limits>
 
@@ -43,6 +47,33 @@ protected:
     }
 
     test::TempDir dir_;
+};
+
+// Caps the process's address space a little above its present size while it lives, so that
+// memory asked for on the word of a count from the file fails at once instead of being
+// granted lazily by the system.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(rlim_t headroom)
+    {
+        getrlimit(RLIMIT_AS, &saved_);
+        std::ifstream statm("/proc/self/statm");
+        rlim_t pages = 0;
+        statm >> pages;
+        const rlimit capped{pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom, saved_.rlim_max};
+        active_ = pages > 0 && capped.rlim_cur < saved_.rlim_max && setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~AddressSpaceCap()
+    {
+        if (active_)
+            setrlimit(RLIMIT_AS, &saved_);
+    }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+private:
+    rlimit saved_{};
+    bool active_ = false;
 };
 
 std::vector<TPoint> PointsOf(const TPolyRec& r)
@@ -141,6 +172,9 @@ TEST_F(ShapeReaderTest, RefusesCountsTheFileCannotHold)
         {"PolygonZ ending at the end", other(15), 34, true},
         {"MultiPatch with the largest length", other(31), Huge, false},
     };
+#if !defined(__SANITIZE_ADDRESS__)
+    const AddressSpaceCap cap(256 << 20); // far below what the huge counts would need
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes file = test::ShpHeader();
@@ -326,7 +360,15 @@ TEST_F(ShapeReaderTest, LargeRecordsAndManyRecordsAreReadWhole)
         file.Append(test::PolyRecord(r + 2, 3, {0, 0, 1, 1}, {0}, small));
     }
     file.Append(test::MultiPointRecord(5002, {big.begin(), big.begin() + 70000}));
+    std::vector<std::int32_t> manyParts(300000); // 1.2 MB of part starts
+    for (std::size_t i = 0; i < manyParts.size(); ++i)
+        manyParts[i] = static_cast<std::int32_t>(i * 3);
+    file.Append(test::PolyRecord(5003, 5, {0, 0, 1, 1}, manyParts, {{1, 2}}));
     TESRIDataSet dataSet(Write(file));
+
+    const TPolyRec& polygon = *dataSet.ShapeList()->GetShape(0);
+    EXPECT_EQ(PartsOf(polygon), manyParts);
+    EXPECT_EQ(PointsOf(polygon), (std::vector<TPoint>{{1000000, 2000000}}));
 
     const TESRILineList& lines = *dataSet.LineList();
     ASSERT_EQ(lines.Count(), 5001);
