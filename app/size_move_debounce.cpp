@@ -18,4 +18,12 @@ void SizeMoveDebounce::Notice()
         onBegin_();
 }
 
+void SizeMoveDebounce::Finish()
+{
+    if (!timer_.isActive())
+        return;
+    timer_.stop();
+    onEnd_();
+}
+
 } // namespace quenby

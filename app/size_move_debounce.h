@@ -20,6 +20,10 @@ public:
     // One move or resize event of the window.
     void Notice();
     bool InSeries() const { return timer_.isActive(); }
+    // The pause that ends a series (tests make it long and end series with Finish).
+    void SetInterval(int ms) { timer_.setInterval(ms); }
+    // Ends the series under way now, as the pause would; nothing without one.
+    void Finish();
 
 private:
     std::function<void()> onBegin_;

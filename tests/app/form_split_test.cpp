@@ -44,10 +44,29 @@ TEST(SizeMoveDebounce, ASeriesBeginsOnceAndEndsOnce)
     EXPECT_EQ(ends, 1);
     debounce.Notice();
     EXPECT_EQ(begins, 2) << "the next event begins a new series";
+    debounce.Finish();
+    EXPECT_EQ(ends, 2);
+    debounce.Finish();
+    EXPECT_EQ(ends, 2);
 }
 
+// Series of window events end only when the test says so.
 class SplitTest : public FormTest {
 protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        debounce = form->findChild<SizeMoveDebounce*>();
+        ASSERT_NE(debounce, nullptr);
+        debounce->SetInterval(600000);
+    }
+    void EndSeries()
+    {
+        ASSERT_TRUE(form->Sizing());
+        debounce->Finish();
+        ASSERT_FALSE(form->Sizing());
+    }
+
     MapView Fitted() const
     {
         return FitToExtent(*ExtentOf(MapLayers::Of(form->DataSet())), Img()->width(), Img()->height(), 0);
@@ -56,6 +75,8 @@ protected:
     {
         return a.CenterX == b.CenterX && a.CenterY == b.CenterY && a.Scale == b.Scale;
     }
+
+    SizeMoveDebounce* debounce = nullptr;
 };
 
 TEST_F(SplitTest, WorkedExampleKeepsTheMapsShare)
@@ -66,7 +87,7 @@ TEST_F(SplitTest, WorkedExampleKeepsTheMapsShare)
     EXPECT_TRUE(form->Sizing());
     EXPECT_EQ(form->MapAreaHeight(), 402) << "during the series the attribute area takes the change";
     EXPECT_EQ(form->MapRatio(), 402.0 / 575);
-    WaitForSeriesEnd();
+    EndSeries();
     EXPECT_EQ(form->MapAreaHeight(), 489);
     EXPECT_EQ(form->Buffer()->size(), Img()->size());
     EXPECT_TRUE(SameView(form->View(), Fitted()));
@@ -80,7 +101,7 @@ TEST_F(SplitTest, AMoveAppliesTheShareAgain)
     const QPoint at = form->windowHandle()->position();
     form->windowHandle()->setPosition(at + QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->Sizing(); }, 5000));
-    WaitForSeriesEnd();
+    EndSeries();
     EXPECT_EQ(form->MapAreaHeight(), 399);
 }
 
@@ -89,14 +110,14 @@ TEST_F(SplitTest, WithoutTableTheMapTakesTheWholeHeight)
     ASSERT_TRUE(form->LoadFile(SquaresWithoutTable()));
     ASSERT_EQ(form->MapAreaHeight(), 575);
     ResizeClient(700);
-    WaitForSeriesEnd();
+    EndSeries();
     EXPECT_EQ(form->MapAreaHeight(), 700);
 }
 
 TEST_F(SplitTest, WithoutDocumentTheHeightsStay)
 {
     ResizeClient(700);
-    WaitForSeriesEnd();
+    EndSeries();
     EXPECT_EQ(form->MapAreaHeight(), 361);
     EXPECT_EQ(form->Buffer()->size(), Img()->size());
 }
@@ -109,7 +130,7 @@ TEST_F(SplitTest, SeveralEventsMakeOneSeries)
         EXPECT_TRUE(form->Sizing());
         EXPECT_EQ(form->MapRatio(), 402.0 / 575) << "taken once, at the start";
     }
-    WaitForSeriesEnd();
+    EndSeries();
     EXPECT_EQ(form->MapAreaHeight(), 489);
 }
 
