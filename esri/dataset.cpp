@@ -7,7 +7,8 @@ namespace quenby {
 std::string ReplaceExtension(const std::string& path, const std::string& extension)
 {
     // Only the file name is searched: a "." in a folder name never counts.
-    const std::size_t nameStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || dot < nameStart)
         return path + extension;
