@@ -65,14 +65,13 @@ TextDecoder DecoderFor(const TESRIDataSet& dataSet)
     return TextDecoder("ISO-8859-1");
 }
 
-QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* content, QWidget* parent)
+// A group box whose one child fills it; the child is added by the caller.
+QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* parent)
 {
     auto* box = new QGroupBox(caption, parent);
     box->setObjectName(name);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(content);
-    content->setParent(box);
     return box;
 }
 
@@ -122,7 +121,9 @@ void TFormQuenby::CreateComponents()
     Splitter1->setOpaqueResize(false);
     setCentralWidget(Splitter1);
 
-    img = new MapBox;
+    GroupBox1 = NewGroupBox(QStringLiteral("Shapes (map) "), QStringLiteral("GroupBox1"), Splitter1);
+    img = new MapBox(GroupBox1);
+    GroupBox1->layout()->addWidget(img);
     img->setObjectName(QStringLiteral("img"));
     img->SetOnPaint([this](QPainter& canvas) {
         if (FDragging)
@@ -136,9 +137,10 @@ void TFormQuenby::CreateComponents()
     img->SetOnMouseWheel([this](Qt::KeyboardModifiers shift, int delta, QPoint pos, bool& handled) {
         FormMouseWheel(this, shift, delta, pos, handled);
     });
-    GroupBox1 = NewGroupBox(QStringLiteral("Shapes (map) "), QStringLiteral("GroupBox1"), img, Splitter1);
 
-    grd = new DrawGrid;
+    GroupBox2 = NewGroupBox(QStringLiteral("Attributes "), QStringLiteral("GroupBox2"), Splitter1);
+    grd = new DrawGrid(GroupBox2);
+    GroupBox2->layout()->addWidget(grd);
     grd->setObjectName(QStringLiteral("grd"));
     grd->SetCellText([this](int col, int row) { return grdDrawCell(col, row); });
     grd->SetOnMouseWheelDown([this](Qt::KeyboardModifiers shift, QPoint pos, bool& handled) {
@@ -147,7 +149,6 @@ void TFormQuenby::CreateComponents()
     grd->SetOnMouseWheelUp([this](Qt::KeyboardModifiers shift, QPoint pos, bool& handled) {
         grdMouseWheelUp(shift, pos, handled);
     });
-    GroupBox2 = NewGroupBox(QStringLiteral("Attributes "), QStringLiteral("GroupBox2"), grd, Splitter1);
 
     Splitter1->addWidget(GroupBox1);
     Splitter1->addWidget(GroupBox2);
@@ -296,9 +297,15 @@ void TFormQuenby::SetMapAreaHeight(int height)
 
 // ---- the view ----
 
+QSize TFormQuenby::BoxSize() const
+{
+    // A collapsed map area leaves its box with a negative height from the layout.
+    return img->size().expandedTo(QSize(0, 0));
+}
+
 MapView TFormQuenby::View() const
 {
-    return {FScale, FCenterX, FCenterY, img->width(), img->height()};
+    return {FScale, FCenterX, FCenterY, BoxSize().width(), BoxSize().height()};
 }
 
 void TFormQuenby::SetView(const MapView& view)
@@ -315,17 +322,17 @@ TRect TFormQuenby::GetViewRect() const
 
 TPoint TFormQuenby::ScreenToMap(TPoint P, const TRect& V) const
 {
-    return quenby::ScreenToMap(P, V, img->width(), img->height());
+    return quenby::ScreenToMap(P, V, BoxSize().width(), BoxSize().height());
 }
 
 TPoint TFormQuenby::ScreenToMap(int X, int Y, const TRect& V) const
 {
-    return quenby::ScreenToMap(X, Y, V, img->width(), img->height());
+    return quenby::ScreenToMap(X, Y, V, BoxSize().width(), BoxSize().height());
 }
 
 TPoint TFormQuenby::MapToScreen(TPoint P, const TRect& V) const
 {
-    return quenby::MapToScreen(P, V, FScale, img->height());
+    return quenby::MapToScreen(P, V, FScale, BoxSize().height());
 }
 
 void TFormQuenby::SetCenter()
@@ -335,14 +342,14 @@ void TFormQuenby::SetCenter()
     const std::optional<TRect> extent = ExtentOf(MapLayers::Of(FDataSet.get()));
     if (!extent)
         return;
-    SetView(FitToExtent(*extent, img->width(), img->height(), FScale));
+    SetView(FitToExtent(*extent, BoxSize().width(), BoxSize().height(), FScale));
 }
 
 // ---- painting ----
 
 std::unique_ptr<QImage> TFormQuenby::NewBuffer() const
 {
-    return std::make_unique<QImage>(img->width(), img->height(), QImage::Format_RGB32);
+    return std::make_unique<QImage>(BoxSize().width(), BoxSize().height(), QImage::Format_RGB32);
 }
 
 void TFormQuenby::RecreateBuffer()

@@ -96,6 +96,8 @@ protected:
 
 private:
     void CreateComponents();
+    // The client size of the map box, never negative.
+    QSize BoxSize() const;
     void FillGrid();
     void RecreateBuffer();
     std::unique_ptr<QImage> NewBuffer() const;

@@ -9,7 +9,6 @@ namespace quenby {
 MapBox::MapBox(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMinimumSize(0, 0);
 }
 
 void MapBox::paintEvent(QPaintEvent*)

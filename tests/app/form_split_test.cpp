@@ -152,8 +152,9 @@ TEST_F(SplitTest, SplitterReleaseRefitsAndCollapsesASmallMap)
     QTest::mouseMove(handle, middle - QPoint(0, 382));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, middle - QPoint(0, 382));
     EXPECT_EQ(form->MapAreaHeight(), 0);
-    EXPECT_EQ(Img()->height(), 0);
     EXPECT_TRUE(form->Buffer()->isNull()) << "a buffer of no height";
+    EXPECT_EQ(form->View().Height, 0);
+    EXPECT_GT(form->View().Scale, 0);
 
     // Dragged to the bottom: the attribute area keeps 30 pixels.
     handle = Splitter()->handle(1);
