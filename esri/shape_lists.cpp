@@ -3,6 +3,7 @@
 #include "map_units.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quenby {
 
@@ -66,9 +67,10 @@ void TESRIPointList::AddPoints(std::int32_t recNo, std::int32_t count, const dou
 void TESRIPointList::AddPointsRaw(std::int32_t recNo, const std::byte* xy, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        TPoint point;
-        PointsToMapUnits(xy + 16 * i, 1, &point);
-        records_.PushBack(TPointRec{recNo, point.X, point.Y});
+        double pair[2];
+        std::memcpy(pair, xy + 16 * i, sizeof pair);
+        const std::int32_t x = ToMapUnits(pair[0]);
+        records_.PushBack(TPointRec{recNo, x, ToMapUnits(pair[1])});
     }
 }
 

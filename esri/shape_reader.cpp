@@ -17,6 +17,7 @@ constexpr std::int32_t PolygonShape = 5;
 constexpr std::int32_t MultiPointShape = 8;
 
 constexpr std::size_t PointBytes = 16; // x and y, two doubles
+constexpr std::size_t PointRecordBytes = 8 + 4 + PointBytes; // record header, shape type, point
 
 std::int32_t Int32LE(const std::byte* p)
 {
@@ -147,6 +148,17 @@ bool TESRIDataSet::ReadShapes()
     if (stream.Read(FFileHeader.data(), FFileHeader.size()) != FFileHeader.size())
         return false;
     do {
+        // Point files are long runs of 28-byte point records: take each in one piece, and
+        // step back to read anything else field by field.
+        if (const std::byte* whole = stream.ReadInPlace(PointRecordBytes)) {
+            if (Int32BE(whole + 4) > 0 && Int32LE(whole + 8) == PointShape) {
+                if (!FPointList)
+                    FPointList = std::make_unique<TESRIPointList>();
+                FPointList->AddPointsRaw(Int32BE(whole), whole + 12, 1);
+                continue;
+            }
+            stream.Seek(stream.Position() - static_cast<std::int64_t>(PointRecordBytes));
+        }
         const std::byte* header = stream.ReadInPlace(8);
         if (!header)
             return false;
