@@ -89,14 +89,19 @@ bool ReadPolyBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<List>&
     return true;
 }
 
+void AddPointRecord(std::unique_ptr<TESRIPointList>& list, std::int32_t recNo, const std::byte* xy)
+{
+    if (!list)
+        list = std::make_unique<TESRIPointList>();
+    list->AddPointsRaw(recNo, xy, 1);
+}
+
 bool ReadPointBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list)
 {
     const std::byte* xy = stream.ReadInPlace(PointBytes);
     if (!xy)
         return false;
-    if (!list)
-        list = std::make_unique<TESRIPointList>();
-    list->AddPointsRaw(recNo, xy, 1);
+    AddPointRecord(list, recNo, xy);
     return true;
 }
 
@@ -152,9 +157,7 @@ bool TESRIDataSet::ReadShapes()
         // step back to read anything else field by field.
         if (const std::byte* whole = stream.ReadInPlace(PointRecordBytes)) {
             if (Int32BE(whole + 4) > 0 && Int32LE(whole + 8) == PointShape) {
-                if (!FPointList)
-                    FPointList = std::make_unique<TESRIPointList>();
-                FPointList->AddPointsRaw(Int32BE(whole), whole + 12, 1);
+                AddPointRecord(FPointList, Int32BE(whole), whole + 12);
                 continue;
             }
             stream.Seek(stream.Position() - static_cast<std::int64_t>(PointRecordBytes));
