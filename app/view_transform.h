@@ -25,7 +25,15 @@ inline std::int32_t TruncClamped(long double value)
         return INT32_MAX;
     if (value <= -2147483648.0L)
         return INT32_MIN;
+#if defined(__x86_64__)
+    // fisttp cuts toward zero by itself; the plain conversion switches the FPU's rounding
+    // mode twice per value, which made converting every point of a big file several times slower.
+    std::int32_t cut;
+    __asm__("fisttpl %0" : "=m"(cut) : "t"(value) : "st");
+    return cut;
+#else
     return static_cast<std::int32_t>(static_cast<std::int64_t>(value));
+#endif
 }
 
 inline std::int32_t Clamped(std::int64_t value)

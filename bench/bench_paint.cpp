@@ -1,3 +1,106 @@
+// Painting the 1 GiB polyline data set into a 643 x 344 buffer: at the fitted view against
+// converting every point to screen coordinates once, and zoomed in 8x and 64x about the
+// centre, alternately in one run.
+#include "bench_data.h"
+#include "median.h"
+
+#include "app/map_layers.h"
+#include "app/map_painter.h"
+#include "app/view_transform.h"
+#include "esri/dataset.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace quenby;
+using namespace quenby::bench;
+
+constexpr int Width = 643;
+constexpr int Height = 344;
+constexpr int Rounds = 5;
+
+double Seconds(const auto& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every point of the shown list through MapToScreen once, nothing else.
+std::uint64_t ConvertAllPoints(const MapLayers& layers, const MapView& view)
+{
+    const TRect v = GetViewRect(view);
+    std::uint64_t sum = 0;
+    const TESRIPolyList* list = layers.Shapes && layers.Shapes->Count() > 0 ? static_cast<const TESRIPolyList*>(layers.Shapes)
+                                                                            : layers.Lines;
+    for (int i = 0; i < list->Count(); ++i)
+        for (const TPoint& p : list->Get(i)->Points) {
+            const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
+            sum += static_cast<std::uint32_t>(s.X) ^ static_cast<std::uint32_t>(s.Y);
+        }
+    return sum;
+}
+
+MapView Zoomed(MapView view, double factor)
+{
+    view.Scale *= factor;
+    return view;
+}
+
+void PaintAgainstConvert(benchmark::State& state)
+{
+    const TESRIDataSet dataSet(MainFile("polylines"));
+    const MapLayers layers = MapLayers::Of(&dataSet);
+    const MapView fitted = FitToExtent(*ExtentOf(layers), Width, Height, 0);
+    QImage buffer(Width, Height, QImage::Format_RGB32);
+    MapPainter painter;
+
+    for (auto _ : state) {
+        std::vector<double> convert, fit, zoom8, zoom64;
+        for (int round = 0; round <= Rounds; ++round) {
+            const double c = Seconds([&] { benchmark::DoNotOptimize(ConvertAllPoints(layers, fitted)); });
+            const double f = Seconds([&] { painter.Paint(buffer, layers, fitted); });
+            const double z8 = Seconds([&] { painter.Paint(buffer, layers, Zoomed(fitted, 8)); });
+            const double z64 = Seconds([&] { painter.Paint(buffer, layers, Zoomed(fitted, 64)); });
+            if (round == 0)
+                continue; // warm-up
+            convert.push_back(c);
+            fit.push_back(f);
+            zoom8.push_back(z8);
+            zoom64.push_back(z64);
+        }
+        const double fitSeconds = Median(fit);
+        state.SetIterationTime(fitSeconds);
+        state.counters["convert_ms"] = 1e3 * Median(convert);
+        state.counters["fitted_ms"] = 1e3 * fitSeconds;
+        state.counters["zoom8_ms"] = 1e3 * Median(zoom8);
+        state.counters["zoom64_ms"] = 1e3 * Median(zoom64);
+        state.counters["fitted/convert"] = fitSeconds / Median(convert);
+        state.counters["fitted/convert_target"] = 2;
+        state.counters["zoom64/fitted"] = Median(zoom64) / fitSeconds;
+        state.counters["zoom64/fitted_target"] = 0.05;
+    }
+}
+
+} // namespace
+
+BENCHMARK(PaintAgainstConvert)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
