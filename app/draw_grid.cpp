@@ -1,9 +1,9 @@
 #include "draw_grid.h"
 
-#include "grid_cell_delegate.h"
-#include "grid_header_view.h"
-
-#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -13,48 +13,211 @@ namespace quenby {
 
 namespace {
 constexpr int WheelNotch = 120;
+constexpr int HorizontalStep = 20; // pixels per arrow click on the horizontal scroll bar
+} // namespace
+
+DrawGrid::DrawGrid(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent); // every paint fills its whole area
+    viewport()->setMouseTracking(true);                // for the sizing cursor over borders
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(HorizontalStep);
+    // Turns over the scroll bars move the current row as they do over the cells.
+    verticalScrollBar()->installEventFilter(this);
+    horizontalScrollBar()->installEventFilter(this);
+    Changed();
 }
 
-DrawGrid::DrawGrid(QWidget* parent) : QTableView(parent), model_(new DrawGridModel(this))
+void DrawGrid::SetCellText(CellTextSource cellText)
 {
-    // The fixed row height must be in place before the model: set afterwards, a model of
-    // millions of rows costs several times as long to attach.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
-    verticalHeader()->hide();
+    cellText_ = std::move(cellText);
+    viewport()->update();
+}
 
-    auto* header = new GridHeaderView(DefaultRowHeight, this);
-    header->setMinimumSectionSize(1);
-    header->setDefaultSectionSize(DefaultColWidth);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(false);
-    setHorizontalHeader(header);
+void DrawGrid::SetColCount(int count)
+{
+    state_.SetColCount(count);
+    Changed();
+}
 
-    setItemDelegate(new GridCellDelegate(this));
-    setShowGrid(true);
-    setWordWrap(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setModel(model_);
-    AfterResize();
+void DrawGrid::SetRowCount(int count)
+{
+    state_.SetRowCount(count);
+    Changed();
+}
 
-    // The header row and the scroll bars scroll by themselves; their turns move the row too.
-    for (QWidget* part : {static_cast<QWidget*>(verticalScrollBar()), static_cast<QWidget*>(horizontalScrollBar()),
-                          horizontalHeader()->viewport()})
-        part->installEventFilter(this);
+void DrawGrid::SetFixedRows(int count)
+{
+    state_.SetFixedRows(count);
+    Changed();
+}
+
+QString DrawGrid::CellText(int col, int row) const
+{
+    if (!cellText_ || col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
+        return {};
+    return cellText_(col, row);
+}
+
+void DrawGrid::MoveCurrent(std::int64_t col, std::int64_t row)
+{
+    state_.SetCurrent(col, row);
+    Changed();
+}
+
+void DrawGrid::Changed()
+{
+    SyncScrollBars();
+    viewport()->update();
+}
+
+void DrawGrid::SyncScrollBars()
+{
+    // A range that shows or hides a scroll bar resizes the viewport, which comes back here
+    // through resizeEvent; every value is therefore read from the state just before it is set.
+    const bool outer = !syncing_;
+    syncing_ = true;
+    QScrollBar& vertical = *verticalScrollBar();
+    vertical.setRange(0, state_.MaxTopRow() - state_.FixedRows());
+    vertical.setPageStep(state_.PageRows());
+    vertical.setValue(state_.TopRow() - state_.FixedRows());
+    QScrollBar& horizontal = *horizontalScrollBar();
+    horizontal.setRange(0, state_.MaxLeftOffset());
+    horizontal.setPageStep(std::max(state_.ViewportWidth(), 1));
+    horizontal.setValue(state_.LeftOffset());
+    if (outer)
+        syncing_ = false;
+}
+
+void DrawGrid::scrollContentsBy(int, int)
+{
+    if (syncing_)
+        return;
+    state_.SetTopRow(static_cast<std::int64_t>(state_.FixedRows()) + verticalScrollBar()->value());
+    state_.SetLeftOffset(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+void DrawGrid::resizeEvent(QResizeEvent*)
+{
+    state_.SetViewportSize(viewport()->width(), viewport()->height());
+    Changed();
+}
+
+void DrawGrid::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    PaintGrid(painter, event->rect(), state_, cellText_, *this);
+}
+
+void DrawGrid::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void DrawGrid::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void DrawGrid::keyPressEvent(QKeyEvent* event)
+{
+    const GridCell current = state_.Current();
+    const std::int64_t col = current.Col;
+    const std::int64_t row = current.Row;
+    const int lastCol = ColCount() - 1;
+    const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    switch (event->key()) {
+    case Qt::Key_Up: MoveCurrent(col, row - 1); break;
+    case Qt::Key_Down: MoveCurrent(col, row + 1); break;
+    case Qt::Key_Left: MoveCurrent(col - 1, row); break;
+    case Qt::Key_Right: MoveCurrent(col + 1, row); break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        // The view moves by a page and the current row with it, as far as each can go.
+        const std::int64_t page = event->key() == Qt::Key_PageDown ? state_.PageRows() : -state_.PageRows();
+        state_.SetTopRow(state_.TopRow() + page);
+        MoveCurrent(col, row + page);
+        break;
+    }
+    case Qt::Key_Home: MoveCurrent(0, ctrl ? FixedRows() : row); break;
+    case Qt::Key_End: MoveCurrent(lastCol, ctrl ? RowCount() - 1 : row); break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+int DrawGrid::SizingColAt(QPoint pos) const
+{
+    const int row = state_.RowAt(pos.y());
+    if (row < 0 || row >= FixedRows())
+        return -1;
+    return state_.ColBorderAt(pos.x(), SizingMargin);
+}
+
+void DrawGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    sizingCol_ = SizingColAt(pos);
+    if (sizingCol_ >= 0) {
+        sizingStartX_ = pos.x();
+        sizingStartWidth_ = state_.ColWidth(sizingCol_);
+        return;
+    }
+    const int row = state_.RowAt(pos.y());
+    const int col = state_.ColAt(pos.x());
+    if (row >= FixedRows() && col >= 0) {
+        selecting_ = true;
+        MoveCurrent(col, row);
+    }
+}
+
+void DrawGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (sizingCol_ >= 0) {
+        state_.SetColWidth(sizingCol_, sizingStartWidth_ + pos.x() - sizingStartX_);
+        Changed();
+        return;
+    }
+    if (selecting_ && (event->buttons() & Qt::LeftButton)) {
+        const int row = state_.RowAt(pos.y());
+        const int col = state_.ColAt(pos.x());
+        if (row >= FixedRows() && col >= 0 && GridCell{col, row} != state_.Current())
+            MoveCurrent(col, row);
+        return;
+    }
+    if (SizingColAt(pos) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+void DrawGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    sizingCol_ = -1;
+    selecting_ = false;
 }
 
 bool DrawGrid::event(QEvent* event)
 {
+    // Turns sent to the grid itself rather than to its viewport are the grid's turns too.
     if (event->type() == QEvent::Wheel) {
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
     }
-    return QTableView::event(event);
+    return QAbstractScrollArea::event(event);
 }
 
 bool DrawGrid::eventFilter(QObject* watched, QEvent* event)
@@ -63,53 +226,14 @@ bool DrawGrid::eventFilter(QObject* watched, QEvent* event)
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
     }
-    return QTableView::eventFilter(watched, event);
-}
-
-void DrawGrid::SetColCount(int count)
-{
-    model_->SetColCount(count);
-    AfterResize();
-}
-
-void DrawGrid::SetRowCount(int count)
-{
-    model_->SetRowCount(count);
-    AfterResize();
-}
-
-void DrawGrid::SetFixedRows(int count)
-{
-    model_->SetFixedRows(count);
-    AfterResize();
-}
-
-void DrawGrid::AfterResize()
-{
-    horizontalHeader()->setVisible(model_->FixedRows() > 0);
-    // Like a draw grid, the grid always has a current cell: the first one below the fixed row.
-    if (!currentIndex().isValid() && model_->rowCount() > 0 && model_->columnCount() > 0)
-        selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
-}
-
-int DrawGrid::Row() const
-{
-    const QModelIndex current = currentIndex();
-    return (current.isValid() ? current.row() : 0) + model_->FixedRows();
-}
-
-QString DrawGrid::CellText(int col, int row) const
-{
-    if (row < model_->FixedRows())
-        return model_->headerData(col, Qt::Horizontal).toString();
-    return model_->data(model_->index(row - model_->FixedRows(), col)).toString();
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void DrawGrid::wheelEvent(QWheelEvent* event)
 {
     const int delta = event->angleDelta().y();
     if (delta == 0) {
-        QTableView::wheelEvent(event); // sideways turns scroll as usual
+        QAbstractScrollArea::wheelEvent(event); // sideways turns scroll as usual
         return;
     }
     wheelRemainder_ += delta;
@@ -122,20 +246,9 @@ void DrawGrid::wheelEvent(QWheelEvent* event)
         if (handler)
             handler(event->modifiers(), mousePos, handled);
         if (!handled)
-            MoveCurrentRow(down ? 1 : -1);
+            MoveCurrent(Col(), static_cast<std::int64_t>(Row()) + (down ? 1 : -1));
     }
     event->accept();
-}
-
-void DrawGrid::MoveCurrentRow(int step)
-{
-    const int rows = model_->rowCount();
-    if (rows == 0 || model_->columnCount() == 0)
-        return;
-    const QModelIndex current = currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    const int col = current.isValid() ? current.column() : 0;
-    setCurrentIndex(model_->index(std::clamp(row + step, 0, rows - 1), col));
 }
 
 } // namespace quenby

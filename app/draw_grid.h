@@ -1,59 +1,89 @@
 #pragma once
 
-#include "draw_grid_model.h"
+#include "draw_grid_state.h"
+#include "grid_painter.h"
 
-#include <QTableView>
+#include <QAbstractScrollArea>
 
+#include <cstdint>
 #include <functional>
 
 namespace quenby {
 
-// A grid of cells whose texts are asked for as they are shown (see DrawGridModel), with fixed
-// row heights and column widths the user can drag. One wheel notch moves the current row by
-// one, unless the notch's handler takes it.
-class DrawGrid : public QTableView {
+// A grid of cells whose texts are asked for as they are painted, never stored, and whose rows
+// are placed by arithmetic (DrawGridState), so that ten million rows cost no more than ten.
+// Rows are 18 pixels high, columns 64 wide until the user drags a border in a fixed row. The
+// current cell moves with the arrow keys, PageUp/PageDown, Home/End, Ctrl+Home/Ctrl+End and a
+// click; one wheel notch moves it one row, unless the notch's handler takes it.
+class DrawGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static constexpr int DefaultRowHeight = 18;
-    static constexpr int DefaultColWidth = 64;
+    static constexpr int DefaultRowHeight = DrawGridState::RowHeight;
+    static constexpr int DefaultColWidth = DrawGridState::DefaultColWidth;
+    // Pixels either side of a column border in which a press in a fixed row sizes the column.
+    static constexpr int SizingMargin = 3;
 
+    using CellTextSource = GridCellTextSource;
     // Called for each notch turned towards (down) or away from (up) the user, with the
     // modifiers and the event's screen position. Setting handled keeps the current row still.
     using WheelHandler = std::function<void(Qt::KeyboardModifiers shift, QPoint mousePos, bool& handled)>;
 
     explicit DrawGrid(QWidget* parent = nullptr);
 
-    void SetCellText(DrawGridModel::CellText cellText) { model_->SetCellText(std::move(cellText)); }
+    void SetCellText(CellTextSource cellText);
     void SetOnMouseWheelDown(WheelHandler handler) { onWheelDown_ = std::move(handler); }
     void SetOnMouseWheelUp(WheelHandler handler) { onWheelUp_ = std::move(handler); }
 
-    int ColCount() const { return model_->ColCount(); }
-    int RowCount() const { return model_->RowCount(); }
-    int FixedRows() const { return model_->FixedRows(); }
+    int ColCount() const { return state_.ColCount(); }
+    int RowCount() const { return state_.RowCount(); }
+    int FixedRows() const { return state_.FixedRows(); }
+    // A count below 1 is taken as 1.
     void SetColCount(int count);
+    // A count below 1 is taken as 1; fixed rows that would not stay below it drop to count - 1.
     void SetRowCount(int count);
     // Throws std::invalid_argument unless 0 <= count < RowCount().
     void SetFixedRows(int count);
 
-    // Grid row of the current cell (fixed rows counted).
-    int Row() const;
-    // The text shown in grid column col, grid row row (row 0 is the fixed row when there is one).
+    // Grid row and column of the current cell (fixed rows counted).
+    int Row() const { return state_.Current().Row; }
+    int Col() const { return state_.Current().Col; }
+    // The text shown in grid column col, grid row row; empty outside the grid.
     QString CellText(int col, int row) const;
-    const DrawGridModel& Model() const { return *model_; }
+    // Where rows and columns are, the current cell and the scroll position.
+    const DrawGridState& State() const { return state_; }
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void AfterResize();
-    void MoveCurrentRow(int step);
+    void MoveCurrent(std::int64_t col, std::int64_t row);
+    // Brings the scroll bars to the state and repaints.
+    void Changed();
+    void SyncScrollBars();
+    // The column whose border lies under a viewport point in a fixed row; -1 for none.
+    int SizingColAt(QPoint pos) const;
 
-    DrawGridModel* model_;
+    DrawGridState state_;
+    CellTextSource cellText_;
     WheelHandler onWheelDown_;
     WheelHandler onWheelUp_;
     int wheelRemainder_ = 0;
+    int sizingCol_ = -1; // column whose border is being dragged
+    int sizingStartX_ = 0;
+    int sizingStartWidth_ = 0;
+    bool selecting_ = false;
+    bool syncing_ = false; // the scroll bars are being set from the state
 };
 
 } // namespace quenby

@@ -112,7 +112,8 @@ std::unique_ptr<DrawGrid> ShownGrid(Document& document)
     return grid;
 }
 
-// Everything the event loop would do before the screen shows the grid, then its paint.
+// Everything the event loop would do before the screen shows the grid (its paint included),
+// then one more paint into an image: two paints in all.
 void Paint(DrawGrid& grid)
 {
     QCoreApplication::sendPostedEvents();
@@ -160,7 +161,7 @@ void OpenAndPaint(benchmark::State& state)
         state.counters["open_and_paint_ms"] = Median(open);
         state.counters["open_and_paint_target_ms"] = OpenTargetMs;
         state.counters["open_rss_growth_mb"] = Median(memory);
-        state.counters["texts_per_paint"] = Median(texts);
+        state.counters["texts_asked"] = Median(texts);
     }
 }
 
