@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -45,6 +46,10 @@ TEST(TESRIAttributeValue, NumberOfTextsWithDecimalPoint)
 TEST(TESRIAttributeValue, NumberFollowsTheLocalesDecimalComma)
 {
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+#ifdef QUENBY_TEST_LOCPATH
+    // The build makes a de_DE locale of its own here; glibc looks in LOCPATH first.
+    ::setenv("LOCPATH", QUENBY_TEST_LOCPATH, 1);
+#endif
     const char* found = nullptr;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8", "de_DE"}) {
         if (std::setlocale(LC_NUMERIC, name) && std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
