@@ -4,7 +4,7 @@
 #include "bench_data.h"
 #include "child_process.h"
 #include "limit_baseline.h"
-#include "median.h"
+#include "measure.h"
 
 #include "esri/dataset.h"
 

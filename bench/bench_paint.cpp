@@ -2,7 +2,7 @@
 // converting every point to screen coordinates once, and zoomed in 8x and 64x about the
 // centre, alternately in one run.
 #include "bench_data.h"
-#include "median.h"
+#include "measure.h"
 
 #include "app/map_layers.h"
 #include "app/map_painter.h"
@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -27,13 +26,6 @@ using namespace quenby::bench;
 constexpr int Width = 643;
 constexpr int Height = 344;
 constexpr int Rounds = 5;
-
-double Seconds(const auto& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Every point of the shown list through MapToScreen once, nothing else.
 std::uint64_t ConvertAllPoints(const MapLayers& layers, const MapView& view)

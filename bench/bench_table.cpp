@@ -4,7 +4,7 @@
 // each with the repaint it brings. The grid is painted at the window's start size, which
 // shows more cells than the attribute area ever does.
 #include "bench_data.h"
-#include "median.h"
+#include "measure.h"
 
 #include "app/draw_grid.h"
 #include "app/map_layers.h"
@@ -43,9 +43,7 @@ constexpr double StepTargetMs = 20;
 
 double Ms(const auto& work)
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return 1e3 * Seconds(work);
 }
 
 double ResidentMb()

@@ -1,9 +1,18 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace quenby::bench {
+
+// Seconds that work() takes, by the steady clock.
+inline double Seconds(const auto& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 inline double Median(std::vector<double> values)
 {
