@@ -455,20 +455,22 @@ QString TFormQuenby::grdDrawCell(int ACol, int ARow) const
     return FTextDecoder->Decode(column->ValueText(ARow - 1));
 }
 
-void TFormQuenby::grdMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled)
+bool TFormQuenby::CursorWithinGridReach() const
 {
     const QPoint p = grd->mapFromGlobal(FCursorPos()) - grd->contentsRect().topLeft();
-    if (0 <= p.x() && p.x() <= ClientWidth() && 0 <= p.y() && p.y() <= ClientHeight())
-        return;
-    FormMouseWheel(grd, Shift, -1, MousePos, Handled);
+    return 0 <= p.x() && p.x() <= ClientWidth() && 0 <= p.y() && p.y() <= ClientHeight();
+}
+
+void TFormQuenby::grdMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled)
+{
+    if (!CursorWithinGridReach())
+        FormMouseWheel(grd, Shift, -1, MousePos, Handled);
 }
 
 void TFormQuenby::grdMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled)
 {
-    const QPoint p = grd->mapFromGlobal(FCursorPos()) - grd->contentsRect().topLeft();
-    if (0 <= p.x() && p.x() <= ClientWidth() && 0 <= p.y() && p.y() <= ClientHeight())
-        return;
-    FormMouseWheel(grd, Shift, +1, MousePos, Handled);
+    if (!CursorWithinGridReach())
+        FormMouseWheel(grd, Shift, +1, MousePos, Handled);
 }
 
 // ---- the split and the window's moves and sizes ----

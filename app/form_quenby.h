@@ -109,6 +109,9 @@ private:
     void SetMapAreaHeight(int height);
     void SplitterReleased();
     void DrawDragPreview(QPainter& canvas);
+    // The cursor lies within the window's client width and height, measured from the grid's
+    // top-left corner: a wheel turn there stays with the grid.
+    bool CursorWithinGridReach() const;
 
     // Parts of the window, owned by it through Qt's parentage.
     QMenu* File1 = nullptr;

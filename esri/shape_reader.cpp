@@ -36,17 +36,18 @@ std::int64_t Remaining(const FileStream& stream)
     return stream.Size() - stream.Position();
 }
 
-// Converts the next out.size() points straight out of the stream's buffer, a buffer's worth
-// at a time, so that even a record larger than the buffer needs no copy of its own.
-bool ReadPoints(FileStream& stream, std::span<TPoint> out)
+// Hands the next count points to take(xy, first, n) straight out of the stream's buffer, a
+// buffer's worth at a time, so that even a record larger than the buffer needs no copy of its own.
+template <class Take>
+bool ReadPointBlocks(FileStream& stream, std::size_t count, Take take)
 {
     const std::size_t perBlock = stream.BufferSize() / PointBytes;
-    for (std::size_t done = 0; done < out.size();) {
-        const std::size_t n = std::min(perBlock, out.size() - done);
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(perBlock, count - done);
         const std::byte* xy = stream.ReadInPlace(n * PointBytes);
         if (!xy)
             return false;
-        PointsToMapUnits(xy, n, out.data() + done);
+        take(xy, done, n);
         done += n;
     }
     return true;
@@ -81,7 +82,11 @@ bool ReadPolyBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<List>&
     const TPolyRecSpace space = target->Reserve(static_cast<std::size_t>(numParts), static_cast<std::size_t>(numPoints));
     if (stream.Read(space.Parts.data(), static_cast<std::size_t>(partBytes)) != static_cast<std::size_t>(partBytes))
         return false;
-    if (!ReadPoints(stream, space.Points))
+    const auto convert = [&](const std::byte* xy, std::size_t first, std::size_t n) {
+        PointsToMapUnits(xy, n, space.Points.data() + first);
+    };
+    const bool pointsRead = ReadPointBlocks(stream, space.Points.size(), convert);
+    if (!pointsRead)
         return false;
     target->Append(recNo, box, space);
     if (created)
@@ -120,15 +125,10 @@ bool ReadMultiPointBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<
         created = std::make_unique<TESRIPointList>();
         target = created.get();
     }
-    const std::size_t perBlock = stream.BufferSize() / PointBytes;
-    for (std::size_t done = 0, count = static_cast<std::size_t>(numPoints); done < count;) {
-        const std::size_t n = std::min(perBlock, count - done);
-        const std::byte* xy = stream.ReadInPlace(n * PointBytes);
-        if (!xy)
-            return false;
-        target->AddPointsRaw(recNo, xy, n);
-        done += n;
-    }
+    const auto add = [&](const std::byte* xy, std::size_t, std::size_t n) { target->AddPointsRaw(recNo, xy, n); };
+    const bool pointsRead = ReadPointBlocks(stream, static_cast<std::size_t>(numPoints), add);
+    if (!pointsRead)
+        return false;
     if (created)
         list = std::move(created);
     return true;
