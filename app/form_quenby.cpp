@@ -2,9 +2,10 @@
 
 #include "draw_grid.h"
 #include "map_box.h"
-#include "map_layers.h"
-#include "map_split.h"
+#include "quenby_application.h"
 #include "size_move_debounce.h"
+
+#include "view/map_split.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -24,8 +26,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
-#include <stdexcept>
 #include <utility>
 
 namespace quenby {
@@ -36,34 +36,8 @@ constexpr int InitialClientWidth = 647;
 constexpr int InitialClientHeight = 575;
 constexpr int InitialMapHeight = 361;
 constexpr int SplitterHandleHeight = 3;
-constexpr int CollapseLimit = 30;        // a map area this high or lower collapses to 0
-constexpr int MinAttributeHeight = 30;
-
-QString ShapeKindText(TESRIDataSet::Shown shown)
-{
-    switch (shown) {
-    case TESRIDataSet::Shown::Polygons: return QStringLiteral("] [Shape File Type: Polygons]");
-    case TESRIDataSet::Shown::Lines: return QStringLiteral("] [Shape File Type: Lines]");
-    case TESRIDataSet::Shown::Points: return QStringLiteral("] [Shape File Type: Points]");
-    case TESRIDataSet::Shown::None: break;
-    }
-    return QStringLiteral("] [Shape File Type: Unknown]");
-}
-
-// The decoder for a document's texts: its own encoding, else its character set's code page,
-// else Latin-1, which every Qt has.
-TextDecoder DecoderFor(const TESRIDataSet& dataSet)
-{
-    try {
-        return TextDecoder(dataSet.Encoding());
-    } catch (const std::invalid_argument&) {
-    }
-    try {
-        return TextDecoder(EncodingNameOfCodePage(CodePageOfCharset(dataSet.Charset())));
-    } catch (const std::invalid_argument&) {
-    }
-    return TextDecoder("ISO-8859-1");
-}
+constexpr int CollapseLimit = 30;        // a splitter drag leaving the map area this high or lower collapses it
+constexpr int MinAttributeHeight = 30;   // a splitter drag leaves the attribute area at least this high
 
 // A group box whose one child fills it; the child is added by the caller.
 QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* parent)
@@ -139,6 +113,9 @@ void TFormQuenby::CreateComponents()
     });
 
     GroupBox2 = NewGroupBox(QStringLiteral("Attributes "), QStringLiteral("GroupBox2"), Splitter1);
+    // Heights the program sets are applied exactly: the attribute area may shrink to nothing,
+    // and only the user's splitter drags keep it MinAttributeHeight high (SplitterPressed).
+    GroupBox2->setSizePolicy(GroupBox2->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     grd = new DrawGrid(GroupBox2);
     GroupBox2->layout()->addWidget(grd);
     grd->setObjectName(QStringLiteral("grd"));
@@ -155,13 +132,12 @@ void TFormQuenby::CreateComponents()
     // The map area keeps its height when the window's changes; the attribute area takes them.
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    // Our own collapse rule (SplitterReleased): the map area may reach 0, the attribute area
-    // keeps 30 pixels.
+    // Our own collapse rule (SplitterReleased): the map area may reach 0.
     GroupBox1->setMinimumHeight(1);
-    GroupBox2->setMinimumHeight(MinAttributeHeight);
     Splitter1->setCollapsible(0, true);
     Splitter1->setCollapsible(1, false);
     Splitter1->setSizes({InitialMapHeight, InitialClientHeight - InitialMapHeight - SplitterHandleHeight});
+    Splitter1->handle(1)->installEventFilter(this);
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { SplitterReleased(); });
 
     OpenDlg = new QFileDialog(this);
@@ -178,41 +154,46 @@ void TFormQuenby::CreateComponents()
 void TFormQuenby::FormCreate()
 {
     FDataSet.reset();
-    FTextDecoder.reset();
     FSizing = false;
     FBuffer.reset();
 }
 
 void TFormQuenby::FormActivate()
 {
-    std::exception_ptr loadError;
     if (!FArguments.isEmpty()) {
         try {
             LoadFile(FArguments.first());
         } catch (...) {
-            loadError = std::current_exception();
+            QuenbyApplication::ReportError(std::current_exception());
         }
     }
-    if (!FBuffer)
+    if (!FBuffer) {
         FBuffer = NewBuffer();
-    if (loadError)
-        std::rethrow_exception(loadError);
+        // The box has shown nothing until now, and closing a message box raised by the load
+        // does not repaint what it covered.
+        img->update();
+    }
 }
 
 void TFormQuenby::Open1Click()
 {
     if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
         return;
-    LoadFile(OpenDlg->selectedFiles().first());
+    try {
+        LoadFile(OpenDlg->selectedFiles().first());
+    } catch (...) {
+        QuenbyApplication::ReportError(std::current_exception());
+    }
 }
 
 void TFormQuenby::Close1Click()
 {
     FDataSet.reset();
-    FTextDecoder.reset();
     grd->SetColCount(0);
     grd->SetRowCount(1);
     grd->SetFixedRows(0);
+    // The closed document's map would otherwise stay on screen until something else repaints it.
+    img->update();
 }
 
 void TFormQuenby::Exit1Click()
@@ -228,17 +209,14 @@ bool TFormQuenby::LoadFile(const QString& path)
         return false;
     }
     FDataSet.reset();
-    FTextDecoder.reset();
     // Should the load fail, the grid and the map show the empty document at their next paint.
     grd->viewport()->update();
     img->update();
 
-    auto dataSet = std::make_unique<TESRIDataSet>(QFile::encodeName(path).toStdString());
-    FTextDecoder.emplace(DecoderFor(*dataSet));
-    FDataSet = std::move(dataSet);
+    FDataSet = std::make_unique<Document>(QFile::encodeName(path).toStdString());
 
     const int clientHeight = ClientHeight();
-    if (FDataSet->HasAttributes()) {
+    if (FDataSet->DataSet().HasAttributes()) {
         GroupBox2->show();
         SetMapAreaHeight(LoadedMapHeight(clientHeight));
         FillGrid();
@@ -250,7 +228,7 @@ bool TFormQuenby::LoadFile(const QString& path)
     if (FSizing && clientHeight > 0)
         FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     RecreateBuffer();
-    setWindowTitle(QStringLiteral("Quenby - [") + path + ShapeKindText(MapLayers::Of(FDataSet.get()).Shown()));
+    setWindowTitle(FDataSet->Title(path));
     SetCenter();
     grd->viewport()->update();
     img->update();
@@ -261,10 +239,8 @@ void TFormQuenby::FillGrid()
 {
     if (!FDataSet)
         return;
-    const TESRIAttributes* attributes = FDataSet->Attributes();
-    grd->SetColCount(attributes != nullptr ? attributes->Count() : 0);
-    const std::int64_t items = MapLayers::Of(FDataSet.get()).ShownCount();
-    grd->SetRowCount(static_cast<int>(std::min<std::int64_t>(items + 1, std::numeric_limits<int>::max())));
+    grd->SetColCount(FDataSet->GridColCount());
+    grd->SetRowCount(FDataSet->GridRowCount());
     if (grd->RowCount() > 1)
         grd->SetFixedRows(1);
 }
@@ -339,7 +315,7 @@ void TFormQuenby::SetCenter()
 {
     if (!FDataSet)
         return;
-    const std::optional<TRect> extent = ExtentOf(MapLayers::Of(FDataSet.get()));
+    const std::optional<TRect>& extent = FDataSet->Extent();
     if (!extent)
         return;
     SetView(FitToExtent(*extent, BoxSize().width(), BoxSize().height(), FScale));
@@ -358,26 +334,26 @@ void TFormQuenby::RecreateBuffer()
         FBuffer = NewBuffer();
 }
 
+void TFormQuenby::DrawBuffer()
+{
+    if (!FBuffer->isNull())
+        FPainter.Paint(*FBuffer, FDataSet ? FDataSet->Layers() : MapLayers(), View());
+}
+
 void TFormQuenby::imgPaint(QPainter& canvas)
 {
     if (FSizing || !FBuffer)
         return;
-    std::exception_ptr paintError;
     try {
-        if (!FBuffer->isNull())
-            FPainter.Paint(*FBuffer, MapLayers::Of(FDataSet.get()), View());
+        DrawBuffer();
     } catch (...) {
-        paintError = std::current_exception();
+        QuenbyApplication::ReportError(std::current_exception());
     }
     // Whatever the buffer holds by now is shown, framed; the frame never goes into the buffer.
     canvas.drawImage(0, 0, *FBuffer);
     canvas.setPen(QPen(Qt::black, 0));
     canvas.setBrush(Qt::NoBrush);
     canvas.drawRect(img->rect().adjusted(0, 0, -1, -1));
-    if (paintError) {
-        canvas.end();
-        std::rethrow_exception(paintError);
-    }
 }
 
 void TFormQuenby::DrawDragPreview(QPainter& canvas)
@@ -427,6 +403,14 @@ void TFormQuenby::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int WheelDelta
     if (!zoomed)
         return;
     SetView(*zoomed);
+    if (FDragging && FBuffer) {
+        // The preview shifts the buffer: it shows the new view from this turn on.
+        try {
+            DrawBuffer();
+        } catch (...) {
+            QuenbyApplication::ReportError(std::current_exception());
+        }
+    }
     img->update();
     Handled = true;
 }
@@ -445,14 +429,7 @@ void TFormQuenby::wheelEvent(QWheelEvent* event)
 
 QString TFormQuenby::grdDrawCell(int ACol, int ARow) const
 {
-    if (!FDataSet || !FTextDecoder || FDataSet->Attributes() == nullptr)
-        return {};
-    const TESRIAttribute* column = FDataSet->Attributes()->GetAttribute(ACol);
-    if (column == nullptr)
-        return {};
-    if (ARow == 0)
-        return FTextDecoder->Decode(column->Name);
-    return FTextDecoder->Decode(column->ValueText(ARow - 1));
+    return FDataSet ? FDataSet->CellText(ACol, ARow) : QString();
 }
 
 bool TFormQuenby::CursorWithinGridReach() const
@@ -492,15 +469,22 @@ void TFormQuenby::WMExitSizeMove()
         return;
     }
     if (FDataSet)
-        SetMapAreaHeight(FDataSet->HasAttributes() ? MapHeightForShare(ClientHeight(), FMapRatio) : ClientHeight());
+        SetMapAreaHeight(FDataSet->DataSet().HasAttributes() ? MapHeightForShare(ClientHeight(), FMapRatio)
+                                                             : ClientHeight());
     RecreateBuffer();
     if (FDataSet)
         SetCenter();
     img->update();
 }
 
+void TFormQuenby::SplitterPressed()
+{
+    GroupBox2->setMinimumHeight(MinAttributeHeight);
+}
+
 void TFormQuenby::SplitterReleased()
 {
+    GroupBox2->setMinimumHeight(0);
     const int mapHeight = MapAreaHeight();
     if (mapHeight >= 1 && mapHeight <= CollapseLimit)
         Splitter1->setSizes({0, ClientHeight()});
@@ -532,6 +516,9 @@ bool TFormQuenby::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == windowHandle() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         FSizeMove->Notice();
+    if (watched == Splitter1->handle(1) && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        SplitterPressed();
     return QMainWindow::eventFilter(watched, event);
 }
 

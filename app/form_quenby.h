@@ -1,11 +1,11 @@
 #pragma once
 
-#include "map_painter.h"
-#include "view_transform.h"
+#include "view/document.h"
+#include "view/map_painter.h"
+#include "view/view_transform.h"
 
 #include "esri/dataset.h"
 #include "esri/geometry.h"
-#include "esri/text_decoder.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -70,7 +70,8 @@ public:
     bool PointInView(TPoint P, const TRect& V) const { return quenby::PointInView(P, V); }
 
     // The window's state, read-only.
-    const TESRIDataSet* DataSet() const { return FDataSet.get(); }
+    const Document* OpenDocument() const { return FDataSet.get(); }
+    const TESRIDataSet* DataSet() const { return FDataSet ? &FDataSet->DataSet() : nullptr; }
     MapView View() const;
     TPoint DragStart() const { return FDragStart; }
     bool Sizing() const { return FSizing; }
@@ -101,12 +102,15 @@ private:
     void FillGrid();
     void RecreateBuffer();
     std::unique_ptr<QImage> NewBuffer() const;
+    // Draws the document into the buffer as the view sees it.
+    void DrawBuffer();
     TRect GetViewRect() const;
     TPoint ScreenToMap(TPoint P, const TRect& V) const;
     TPoint ScreenToMap(int X, int Y, const TRect& V) const;
     TPoint MapToScreen(TPoint P, const TRect& V) const;
     void SetView(const MapView& view);
     void SetMapAreaHeight(int height);
+    void SplitterPressed();
     void SplitterReleased();
     void DrawDragPreview(QPainter& canvas);
     // The cursor lies within the window's client width and height, measured from the grid's
@@ -126,7 +130,7 @@ private:
     DrawGrid* grd = nullptr;
     QFileDialog* OpenDlg = nullptr;
 
-    std::unique_ptr<TESRIDataSet> FDataSet;
+    std::unique_ptr<Document> FDataSet; // the open document
     double FScale = 0;
     std::int32_t FCenterX = 0;
     std::int32_t FCenterY = 0;
@@ -137,7 +141,6 @@ private:
     bool FDragging = false;
 
     QStringList FArguments;
-    std::optional<TextDecoder> FTextDecoder; // the open document's texts; one per document
     MapPainter FPainter;
     QPoint FDragOffset;                      // of the drag preview, in box pixels
     SizeMoveDebounce* FSizeMove = nullptr;

@@ -1,13 +1,37 @@
 #include "quenby_application.h"
 
-#include <QMessageBox>
+#include "esri/errors.h"
 
-#include <exception>
-#include <new>
+#include <QMessageBox>
 
 namespace quenby {
 
+namespace {
+
+QString TextOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(ErrorText(e));
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
 QuenbyApplication::QuenbyApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void QuenbyApplication::ReportError(std::exception_ptr error)
+{
+    const QString message = TextOf(error);
+    auto* application = qobject_cast<QuenbyApplication*>(QCoreApplication::instance());
+    if (application == nullptr)
+        return;
+    QMetaObject::invokeMethod(application, [application, message] { application->ShowError(message); },
+                              Qt::QueuedConnection);
+}
 
 void QuenbyApplication::ShowError(const QString& message)
 {
@@ -20,17 +44,11 @@ void QuenbyApplication::ShowError(const QString& message)
 
 bool QuenbyApplication::notify(QObject* receiver, QEvent* event)
 {
-    QString message;
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::bad_alloc&) {
-        message = QStringLiteral("Out of memory");
-    } catch (const std::exception& error) {
-        message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        ReportError(std::current_exception());
     }
-    // The box comes up once the failed event is done with, from the event loop, so that it
-    // never runs inside the dispatch of another event (an activation, a paint).
-    QMetaObject::invokeMethod(this, [this, message] { ShowError(message); }, Qt::QueuedConnection);
     return false;
 }
 

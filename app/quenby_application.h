@@ -2,12 +2,14 @@
 
 #include <QApplication>
 
+#include <exception>
 #include <functional>
 
 namespace quenby {
 
-// The application object. An exception that leaves an event handler does not end the
-// program: its message is shown in an error box, and the event loop goes on.
+// The application object. An error is shown in an error box, and the event loop goes on:
+// handlers report the errors they catch with ReportError, and an exception that leaves an
+// event handler all the same is reported the same way as a last resort.
 class QuenbyApplication : public QApplication {
     Q_OBJECT
 public:
@@ -15,14 +17,19 @@ public:
 
     QuenbyApplication(int& argc, char** argv);
 
+    // Shows the error's text (ErrorText) in the error box once the event under way is done
+    // with, from the event loop, so that the box never runs inside the dispatch of another
+    // event (an activation, a paint).
+    static void ReportError(std::exception_ptr error);
+
     // Replaces the error box (tests record the message instead).
     void SetErrorSink(ErrorSink sink) { errorSink_ = std::move(sink); }
-    // Shows message as the default error handler does.
-    void ShowError(const QString& message);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    void ShowError(const QString& message);
+
     ErrorSink errorSink_;
 };
 

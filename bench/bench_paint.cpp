@@ -4,10 +4,9 @@
 #include "bench_data.h"
 #include "measure.h"
 
-#include "app/map_layers.h"
-#include "app/map_painter.h"
-#include "app/view_transform.h"
-#include "esri/dataset.h"
+#include "view/document.h"
+#include "view/map_painter.h"
+#include "view/view_transform.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -32,8 +31,9 @@ std::uint64_t ConvertAllPoints(const MapLayers& layers, const MapView& view)
 {
     const TRect v = GetViewRect(view);
     std::uint64_t sum = 0;
-    const TESRIPolyList* list = layers.Shapes && layers.Shapes->Count() > 0 ? static_cast<const TESRIPolyList*>(layers.Shapes)
-                                                                            : layers.Lines;
+    const TESRIPolyList* list = layers.Shown() == TESRIDataSet::Shown::Polygons
+                                    ? static_cast<const TESRIPolyList*>(layers.Shapes())
+                                    : layers.Lines();
     for (int i = 0; i < list->Count(); ++i)
         for (const TPoint& p : list->Get(i)->Points) {
             const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
@@ -50,9 +50,9 @@ MapView Zoomed(MapView view, double factor)
 
 void PaintAgainstConvert(benchmark::State& state)
 {
-    const TESRIDataSet dataSet(MainFile("polylines"));
-    const MapLayers layers = MapLayers::Of(&dataSet);
-    const MapView fitted = FitToExtent(*ExtentOf(layers), Width, Height, 0);
+    const Document document(MainFile("polylines"));
+    const MapLayers& layers = document.Layers();
+    const MapView fitted = FitToExtent(*document.Extent(), Width, Height, 0);
     QImage buffer(Width, Height, QImage::Format_RGB32);
     MapPainter painter;
 

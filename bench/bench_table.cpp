@@ -7,9 +7,7 @@
 #include "measure.h"
 
 #include "app/draw_grid.h"
-#include "app/map_layers.h"
-#include "esri/dataset.h"
-#include "esri/text_decoder.h"
+#include "view/document.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -57,47 +55,32 @@ double ResidentMb()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The points data set with its table, loaded once for every benchmark.
-struct Document {
-    Document() : dataSet(MainFile("points")), decoder(DecoderFor(dataSet))
+// The points data set with its table, loaded once for every benchmark, and how many cell
+// texts the grid asked for.
+struct CountedDocument {
+    CountedDocument() : document(MainFile("points"))
     {
-        if (dataSet.Attributes() == nullptr)
+        if (document.DataSet().Attributes() == nullptr)
             throw std::runtime_error("points.dbf is missing");
     }
 
-    static TextDecoder DecoderFor(const TESRIDataSet& dataSet)
-    {
-        try {
-            return TextDecoder(dataSet.Encoding());
-        } catch (const std::invalid_argument&) {
-            return TextDecoder("ISO-8859-1");
-        }
-    }
-
-    // What the window's cell handler gives: the column names in row 0, record row - 1 below.
     QString CellText(int col, int row)
     {
         ++textsAsked;
-        const TESRIAttribute* column = dataSet.Attributes()->GetAttribute(col);
-        if (column == nullptr)
-            return {};
-        return decoder.Decode(row == 0 ? column->Name : column->ValueText(row - 1));
+        return document.CellText(col, row);
     }
 
-    int Rows() const { return MapLayers::Of(&dataSet).ShownCount() + 1; }
-
-    TESRIDataSet dataSet;
-    TextDecoder decoder;
+    Document document;
     long textsAsked = 0;
 };
 
-Document& TheDocument()
+CountedDocument& TheDocument()
 {
-    static Document document;
+    static CountedDocument document;
     return document;
 }
 
-std::unique_ptr<DrawGrid> ShownGrid(Document& document)
+std::unique_ptr<DrawGrid> ShownGrid(CountedDocument& document)
 {
     auto grid = std::make_unique<DrawGrid>();
     QFont windowFont(QStringLiteral("Tahoma")); // as the window gives it
@@ -127,17 +110,17 @@ void Key(DrawGrid& grid, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
     QApplication::sendEvent(&grid, &release);
 }
 
-void Fill(DrawGrid& grid, const Document& document)
+void Fill(DrawGrid& grid, const CountedDocument& counted)
 {
-    grid.SetColCount(document.dataSet.Attributes()->Count());
-    grid.SetRowCount(document.Rows());
+    grid.SetColCount(counted.document.GridColCount());
+    grid.SetRowCount(counted.document.GridRowCount());
     if (grid.RowCount() > 1)
         grid.SetFixedRows(1);
 }
 
 void OpenAndPaint(benchmark::State& state)
 {
-    Document& document = TheDocument();
+    CountedDocument& document = TheDocument();
     for (auto _ : state) {
         std::vector<double> open, memory, texts;
         for (int round = 0; round <= Rounds; ++round) {
@@ -155,7 +138,7 @@ void OpenAndPaint(benchmark::State& state)
             texts.push_back(static_cast<double>(document.textsAsked));
         }
         state.SetIterationTime(Median(open) / 1e3);
-        state.counters["rows"] = document.Rows();
+        state.counters["rows"] = document.document.GridRowCount();
         state.counters["open_and_paint_ms"] = Median(open);
         state.counters["open_and_paint_target_ms"] = OpenTargetMs;
         state.counters["open_rss_growth_mb"] = Median(memory);
@@ -165,7 +148,7 @@ void OpenAndPaint(benchmark::State& state)
 
 void ScrollSteps(benchmark::State& state)
 {
-    Document& document = TheDocument();
+    CountedDocument& document = TheDocument();
     auto grid = ShownGrid(document);
     Fill(*grid, document);
     Paint(*grid);

@@ -2,7 +2,8 @@
 
 #include "errors.h"
 #include "field_text.h"
-#include "file_stream.h"
+#include "byte_source.h"
+#include "byte_stream.h"
 
 #include <algorithm>
 
@@ -23,19 +24,15 @@ std::uint32_t U32At(const std::array<std::uint8_t, 32>& bytes, std::size_t at)
 
 } // namespace
 
-TDBF::TDBF(const std::string& fileName) : FFileName(fileName), FStream(std::make_unique<FileStream>(fileName))
+TDBF::TDBF(const std::string& fileName) : TDBF(std::make_unique<FileByteSource>(fileName)) {}
+
+TDBF::TDBF(std::unique_ptr<ByteSource> source)
+    : FSource(std::move(source)), FStream(std::make_unique<ByteStream>(*FSource))
 {
     ReadHeader();
 }
 
 TDBF::~TDBF() = default;
-
-void TDBF::Clear()
-{
-    FRecordBuffer.reset();
-    descriptors_.clear();
-    fieldOffsets_.clear();
-}
 
 std::int64_t TDBF::FileSize() const { return FStream->Size(); }
 std::uint32_t TDBF::RecordCount() const { return U32At(FHeader, 4); }

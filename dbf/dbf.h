@@ -10,7 +10,8 @@
 
 namespace quenby {
 
-class FileStream;
+class ByteSource;
+class ByteStream;
 
 // What a field descriptor says about one field. The zero value describes no field.
 struct TDBFFieldInfo {
@@ -22,7 +23,7 @@ struct TDBFFieldInfo {
 };
 
 // Reads a dBase table front to back, one record at a time, and renders the current record's
-// fields as text. Opens the file for reading only. After construction the reader stands on
+// fields as text. Opens a file for reading only. After construction the reader stands on
 // record 1, or has no current record (Eof() true, RecNo() 0) when that record is incomplete.
 class TDBF {
 public:
@@ -32,14 +33,14 @@ public:
     // Throws EFOpenError when the file cannot be opened, EDBFError "Incorrect header length"
     // when it holds fewer than 32 bytes and "Record is too long" for records above 10000 bytes.
     explicit TDBF(const std::string& fileName);
+    // Reads the table from source instead; throws the header errors as above.
+    explicit TDBF(std::unique_ptr<ByteSource> source);
     ~TDBF();
     TDBF(const TDBF&) = delete;
     TDBF& operator=(const TDBF&) = delete;
 
     // Number of fields.
     int Count() const { return static_cast<int>(descriptors_.size()); }
-    // Frees the descriptors and the record buffer; every field text is empty afterwards.
-    void Clear();
 
     // The zero information for an index outside 0..Count()-1.
     TDBFFieldInfo GetFieldInfo(int index) const;
@@ -51,10 +52,8 @@ public:
 
     bool Eof() const { return FEof; }
     std::uint32_t RecNo() const { return FRecNo; }
-    const std::string& FileName() const { return FFileName; }
-    const std::array<std::uint8_t, 32>& Header() const { return FHeader; }
 
-    // Size of the file when it was opened.
+    // Size of the table when it was opened.
     std::int64_t FileSize() const;
     std::uint32_t RecordCount() const;
     std::uint16_t HeaderLength() const;
@@ -73,8 +72,8 @@ private:
     void ReadHeader();
     std::uint64_t RecordOffset(std::uint64_t recNo) const;
 
-    std::string FFileName;
-    std::unique_ptr<FileStream> FStream;
+    std::unique_ptr<ByteSource> FSource;
+    std::unique_ptr<ByteStream> FStream;
     std::array<std::uint8_t, 32> FHeader{};
     std::unique_ptr<char[]> FRecordBuffer; // RecordLength() bytes, or none
     std::uint32_t FRecNo = 1;

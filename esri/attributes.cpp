@@ -1,6 +1,7 @@
 #include "attributes.h"
 
 #include "table_records.h"
+#include "text_util.h"
 #include "dbf/field_text.h"
 
 #include <algorithm>
@@ -24,13 +25,7 @@ std::optional<double> ParseFloat(std::string_view text, std::string_view separat
 {
     if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos)
         text = text.substr(0, zero);
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && text[begin] == ' ')
-        ++begin;
-    while (end > begin && text[end - 1] == ' ')
-        --end;
-    text = text.substr(begin, end - begin);
+    text = Trimmed(text, [](char c) { return c == ' '; });
 
     // Copy to the form from_chars reads: no '+', '.' as separator.
     std::string number;
@@ -74,17 +69,10 @@ std::optional<double> ParseFloat(std::string_view text, std::string_view separat
 
 bool ParseBoolean(std::string_view text)
 {
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
+    text = Trimmed(text, [](char c) { return static_cast<unsigned char>(c) <= 32; });
     if (text.size() > 4)
         return false;
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    const std::string upper = UpperAscii(text);
     constexpr std::array<std::string_view, 5> trueTexts{"TRUE", "-1", "1", "YES", "Y"};
     return std::find(trueTexts.begin(), trueTexts.end(), upper) != trueTexts.end();
 }

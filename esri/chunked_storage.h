@@ -1,5 +1,7 @@
 #pragma once
 
+#include "memory_block.h"
+
 #include <algorithm>
 #include <bit>
 #include <new>
@@ -9,32 +11,6 @@
 #include <vector>
 
 namespace quenby {
-
-// Zero-filled memory taken straight from the system; blocks of 2 MiB and more are asked
-// to be backed by large pages, because faulting in fresh 4 KiB pages dominates the cost
-// of loading big files. Pages not touched cost no memory.
-class MemoryBlock {
-public:
-    // Throws std::bad_alloc when the system refuses.
-    explicit MemoryBlock(std::size_t bytes);
-    ~MemoryBlock();
-    MemoryBlock(MemoryBlock&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-    MemoryBlock& operator=(MemoryBlock&& other) noexcept
-    {
-        std::swap(data_, other.data_);
-        std::swap(size_, other.size_);
-        return *this;
-    }
-
-    std::byte* Data() const { return data_; }
-    // At least the size asked for.
-    std::size_t Size() const { return size_; }
-
-private:
-    std::byte* data_ = nullptr;
-    std::size_t size_ = 0;
-};
 
 // Append-only storage that hands out contiguous runs of T whose addresses never change,
 // so records can keep spans into it while more records are added. Blocks grow from
@@ -69,12 +45,6 @@ public:
         T* run = reinterpret_cast<T*>(blocks_.back().Data()) + used_;
         used_ += n;
         return run;
-    }
-
-    void Clear()
-    {
-        blocks_.clear();
-        capacity_ = used_ = 0;
     }
 
 private:
@@ -119,13 +89,6 @@ public:
         }
         *next_++ = value;
         ++size_;
-    }
-
-    void Clear()
-    {
-        blocks_.clear();
-        next_ = end_ = nullptr;
-        size_ = 0;
     }
 
 private:

@@ -1,169 +1,33 @@
 #include "code_page_file.h"
 
 #include "errors.h"
-#include "text_decoder.h"
+#include "dbf/byte_source.h"
 
-#include <QStringDecoder>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <charconv>
-#include <cstring>
 
 namespace quenby {
 
-namespace {
-
-class OpenFile {
-public:
-    explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
-    {
-        if (fd_ < 0)
-            throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno));
-    }
-    ~OpenFile() { ::close(fd_); }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int Descriptor() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-std::string Upper(std::string_view text)
+std::string ReadCodePageFileLine(const ByteSource& source)
 {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-// The number that the whole text is made of, digits only; nullopt otherwise.
-std::optional<int> WholeNumber(std::string_view text)
-{
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    int value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
-std::optional<std::string> Decodable(std::string name)
-{
-    if (name.empty() || !CanDecodeEncoding(name))
-        return std::nullopt;
-    return name;
-}
-
-// "1251", "CP1251", "ANSI 1251", "WINDOWS-1251", "IBM866", "OEM 866" ...
-std::optional<std::string> ByCodePageNumber(std::string_view upper)
-{
-    constexpr std::array<std::string_view, 5> prefixes{"CP", "ANSI", "WINDOWS-", "IBM", "OEM"};
-    for (std::string_view prefix : prefixes) {
-        if (upper.starts_with(prefix)) {
-            upper.remove_prefix(prefix.size());
-            upper = Trim(upper);
-            break;
-        }
-    }
-    const std::optional<int> number = WholeNumber(upper);
-    if (!number)
-        return std::nullopt;
-    return Decodable(EncodingNameOfCodePage(*number));
-}
-
-// "ISO-8859-5", "ISO8859-5", "8859-5", "88595"
-std::optional<std::string> ByIsoPart(std::string_view upper)
-{
-    for (std::string_view prefix : {"ISO-8859-", "ISO8859-", "8859-", "8859"}) {
-        if (upper.starts_with(prefix)) {
-            const std::optional<int> part = WholeNumber(upper.substr(prefix.size()));
-            if (part && *part >= 1 && *part <= 16)
-                return Decodable("ISO-8859-" + std::to_string(*part));
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-// Any name the platform's decoder knows, reported by the decoder's own name for it.
-// "System" and "Locale" name no encoding of their own: they follow the machine's settings.
-std::optional<std::string> ByDecoderName(std::string_view name)
-{
-    const std::string text(name);
-    if (text.find('\0') != std::string::npos)
-        return std::nullopt;
-    if (const auto builtIn = QStringConverter::encodingForName(text.c_str()); builtIn == QStringConverter::System)
-        return std::nullopt;
-    const QStringDecoder decoder(text.c_str());
-    if (!decoder.isValid())
-        return std::nullopt;
-    if (const char* canonical = decoder.name(); canonical && *canonical && CanDecodeEncoding(canonical))
-        return std::string(canonical);
-    return text;
-}
-
-} // namespace
-
-std::string ReadCodePageFileLine(const std::string& path)
-{
-    const OpenFile file(path);
     std::string line;
-    std::array<char, 4096> chunk;
-    for (;;) {
-        const ssize_t got = ::read(file.Descriptor(), chunk.data(), chunk.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EInOutError(std::strerror(errno));
-        }
-        if (got == 0)
+    std::array<std::byte, 4096> chunk;
+    const std::int64_t size = source.Size();
+    for (std::int64_t offset = 0;;) {
+        const std::size_t got = source.ReadAt(offset, chunk.data(), chunk.size());
+        if (got == 0) {
+            if (offset < size)
+                throw EInOutError("Cannot read the code-page file");
             return line;
-        for (ssize_t i = 0; i < got; ++i) {
-            const char c = chunk[static_cast<std::size_t>(i)];
+        }
+        for (std::size_t i = 0; i < got; ++i) {
+            const char c = static_cast<char>(chunk[i]);
             if (c == '\n' || c == '\x1A')
                 return line;
             if (c != '\r')
                 line += c;
         }
+        offset += static_cast<std::int64_t>(got);
     }
-}
-
-bool CanDecodeEncoding(const std::string& name)
-{
-    return !name.empty() && QStringDecoder(name.c_str()).isValid();
-}
-
-std::optional<std::string> EncodingOfCodePageText(std::string_view line)
-{
-    const std::string_view trimmed = Trim(line);
-    if (trimmed.empty())
-        return std::nullopt;
-    const std::string upper = Upper(trimmed);
-    if (upper == "UTF-8" || upper == "UTF8")
-        return Decodable("UTF-8");
-    if (auto encoding = ByCodePageNumber(upper))
-        return encoding;
-    if (auto encoding = ByIsoPart(upper))
-        return encoding;
-    return ByDecoderName(trimmed);
 }
 
 } // namespace quenby

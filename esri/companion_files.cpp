@@ -1,4 +1,7 @@
-#include "dataset.h"
+#include "companion_files.h"
+
+#include "text_util.h"
+#include "dbf/byte_source.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -6,22 +9,16 @@
 
 namespace quenby {
 
-namespace {
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
+std::string ReplaceExtension(const std::string& path, const std::string& extension)
 {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                               [&](char x, char y) { return lower(x) == lower(y); });
+    // Only the file name is searched: a "." in a folder name never counts.
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return path + extension;
+    return path.substr(0, dot + 1) + extension;
 }
-
-bool IsRegularFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
-} // namespace
 
 std::string FindCompanionFile(const std::string& path)
 {
@@ -38,7 +35,7 @@ std::string FindCompanionFile(const std::string& path)
     std::filesystem::directory_iterator entries(folderPrefix.empty() ? "." : folderPrefix, error);
     for (auto end = std::filesystem::directory_iterator(); !error && entries != end; entries.increment(error)) {
         std::string candidate = entries->path().filename().string();
-        if (EqualIgnoringCase(candidate, name) && IsRegularFile(entries->path()))
+        if (EqualIgnoringCase(candidate, name) && IsRegularFile(folderPrefix + candidate))
             matches.push_back(std::move(candidate));
     }
     if (matches.empty())

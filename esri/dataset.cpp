@@ -1,39 +1,47 @@
 #include "dataset.h"
 
+#include "companion_files.h"
+#include "encoding_choice.h"
 #include "errors.h"
+#include "shape_reader.h"
+#include "shapefile_sources.h"
+#include "dbf/byte_stream.h"
 
 namespace quenby {
 
-std::string ReplaceExtension(const std::string& path, const std::string& extension)
-{
-    // Only the file name is searched: a "." in a folder name never counts.
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart)
-        return path + extension;
-    return path.substr(0, dot + 1) + extension;
-}
-
-std::int32_t SwapInt32(std::int32_t value)
-{
-    const auto u = static_cast<std::uint32_t>(value);
-    return static_cast<std::int32_t>((u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24));
-}
-
 TESRIDataSet::TESRIDataSet(const std::string& shpFileName)
+    : TESRIDataSet(shpFileName, ShapefileFiles(shpFileName, ReplaceExtension(shpFileName, "DBF"),
+                                               ReplaceExtension(shpFileName, "CPG")))
+{
+}
+
+TESRIDataSet::TESRIDataSet(const std::string& shpFileName, const ShapefileSources& sources)
     : FShpFileName(shpFileName),
       FDbfFileName(ReplaceExtension(shpFileName, "DBF")),
       FCpgFileName(ReplaceExtension(shpFileName, "CPG"))
 {
     // Members own everything built so far, so any exception below releases it.
-    if (!ReadShapes())
+    if (!ReadShapes(sources))
         throw EStructureError(FShpFileName);
-    FHasAttributes = ReadAttributes();
-    ReadCodePageFile();
+    FHasAttributes = ReadAttributes(sources);
+    ReadCodePageFile(sources);
+    FEncoding = DisplayEncoding(codePageLine_, languageDriver_, FCharset);
 }
 
 TESRIDataSet::~TESRIDataSet() = default;
+
+bool TESRIDataSet::ReadShapes(const ShapefileSources& sources)
+{
+    const std::unique_ptr<ByteSource> source = sources.OpenMain();
+    ByteStream stream(*source);
+    MainFileContents contents;
+    const bool complete = ReadMainFile(stream, contents);
+    FFileHeader = contents.Header;
+    FShapeList = std::move(contents.Shapes);
+    FLineList = std::move(contents.Lines);
+    FPointList = std::move(contents.Points);
+    return complete;
+}
 
 TESRIDataSet::Shown TESRIDataSet::ShownList() const
 {

@@ -6,30 +6,24 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quenby {
 
-// The path with everything after its file name's last "." replaced by extension
-// ("maps/roads.shp", "DBF" -> "maps/roads.DBF"); with no "." in the file name the
-// extension is appended directly ("maps/roads" -> "maps/roadsDBF").
-std::string ReplaceExtension(const std::string& path, const std::string& extension);
-
-// The value with its four bytes in reverse order.
-std::int32_t SwapInt32(std::int32_t value);
-
-// The path of an existing file: path itself when it names one, else the one file in the
-// same folder whose name matches path's ignoring case; path unchanged when neither exists.
-std::string FindCompanionFile(const std::string& path);
+class ShapefileSources;
 
 // One opened shapefile with its table and character set. Complete after construction,
 // never changed afterwards; a constructor that fails leaves nothing behind.
 class TESRIDataSet {
 public:
-    // Throws EFOpenError, EStructureError ("<path> has an incorrect structure"), EInvalidOp,
-    // EInOutError or std::bad_alloc.
+    // Reads the main file at shpFileName and its companions, named by ReplaceExtension with
+    // "DBF" and "CPG" and found ignoring case. Throws EFOpenError, EStructureError
+    // ("<path> has an incorrect structure"), EInvalidOp, EInOutError or std::bad_alloc.
     explicit TESRIDataSet(const std::string& shpFileName);
+    // Reads the three files from sources; shpFileName names the data set in its messages.
+    TESRIDataSet(const std::string& shpFileName, const ShapefileSources& sources);
     ~TESRIDataSet();
     TESRIDataSet(const TESRIDataSet&) = delete;
     TESRIDataSet& operator=(const TESRIDataSet&) = delete;
@@ -37,7 +31,6 @@ public:
     const std::string& ShpFileName() const { return FShpFileName; }
     const std::string& DbfFileName() const { return FDbfFileName; }
     const std::string& CpgFileName() const { return FCpgFileName; }
-    const std::array<std::uint8_t, 100>& FileHeader() const { return FFileHeader; }
     // Each list is nullptr when the file held no record of its kind.
     const TESRIShapeList* ShapeList() const { return FShapeList.get(); }
     const TESRILineList* LineList() const { return FLineList.get(); }
@@ -46,7 +39,8 @@ public:
     const TESRIAttributes* Attributes() const { return FAttributes.get(); }
     bool HasAttributes() const { return FHasAttributes; }
     std::uint8_t Charset() const { return FCharset; }
-    // The encoding the table's texts are decoded with for display ("windows-1252", "UTF-8" ...).
+    // The encoding the table's texts are shown in (DisplayEncoding of what the files say);
+    // always one the platform decodes.
     const std::string& Encoding() const { return FEncoding; }
 
     // The one list users see: polygons, else polylines, else points, each only when it holds
@@ -58,14 +52,14 @@ public:
     static std::uint8_t CharsetByCodePage(std::string_view codePage);
 
 private:
-    bool ReadShapes();
-    bool ReadAttributes();
-    void ReadCodePageFile();
+    bool ReadShapes(const ShapefileSources& sources);
+    bool ReadAttributes(const ShapefileSources& sources);
+    void ReadCodePageFile(const ShapefileSources& sources);
 
     std::string FShpFileName;
     std::string FDbfFileName;
     std::string FCpgFileName;
-    std::array<std::uint8_t, 100> FFileHeader{};
+    std::array<std::uint8_t, 100> FFileHeader{}; // kept as read, never interpreted
     std::unique_ptr<TESRIShapeList> FShapeList;
     std::unique_ptr<TESRILineList> FLineList;
     std::unique_ptr<TESRIPointList> FPointList;
@@ -73,7 +67,8 @@ private:
     bool FHasAttributes = false;
     std::uint8_t FCharset = 0;
     std::string FEncoding;
-    std::uint8_t languageDriver_ = 0;  // of the table, 0 without one
+    std::optional<std::uint8_t> languageDriver_; // of a table whose header was accepted
+    std::optional<std::string> codePageLine_;    // of a code-page file
 };
 
 } // namespace quenby

@@ -2,6 +2,7 @@
 
 #include "dbf/errors.h"
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -19,5 +20,9 @@ public:
     explicit EStructureError(const std::string& path)
         : std::runtime_error(path + " has an incorrect structure") {}
 };
+
+// The text an error is reported with: its message, and "Out of memory" for an allocation
+// that failed.
+std::string ErrorText(const std::exception& error);
 
 } // namespace quenby

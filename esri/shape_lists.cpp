@@ -2,23 +2,27 @@
 
 #include "map_units.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace quenby {
 
-void TESRIPolyList::Add(std::int32_t recNo, std::int32_t numParts, std::int32_t numPoints, const double box[4],
-                        const std::int32_t* parts, const double* points)
+void PartRange::Iterator::SkipInvalid()
 {
-    const std::size_t partCount = numParts > 0 ? static_cast<std::size_t>(numParts) : 0;
-    const std::size_t pointCount = numPoints > 0 ? static_cast<std::size_t>(numPoints) : 0;
-    const TPolyRecSpace space = Reserve(partCount, pointCount);
-    std::copy_n(parts, partCount, space.Parts.data());
-    for (std::size_t i = 0; i < pointCount; ++i) {
-        space.Points[i].X = ToMapUnits(points[2 * i]);
-        space.Points[i].Y = ToMapUnits(points[2 * i + 1]);
+    const std::span<const std::int32_t> parts = owner_->parts_;
+    const auto pointCount = static_cast<std::int64_t>(owner_->points_.size());
+    for (; index_ < parts.size(); ++index_) {
+        const std::int64_t start = parts[index_];
+        std::int64_t end = index_ + 1 < parts.size() ? parts[index_ + 1] : pointCount;
+        if (start < 0 || start >= pointCount || end < start)
+            continue;
+        if (end > pointCount)
+            end = pointCount;
+        if (end == start)
+            continue;
+        start_ = static_cast<std::size_t>(start);
+        end_ = static_cast<std::size_t>(end);
+        return;
     }
-    Append(recNo, box, space);
 }
 
 TPolyRecSpace TESRIPolyList::Reserve(std::size_t numParts, std::size_t numPoints)
@@ -42,29 +46,7 @@ void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyR
     records_.PushBack(record);
 }
 
-void TESRIPolyList::Clear()
-{
-    records_.Clear();
-    points_.Clear();
-    parts_.Clear();
-}
-
-void TESRIPointList::AddPoint(std::int32_t recNo, double x, double y)
-{
-    TPointRec record;
-    record.RecNo = recNo;
-    record.X = ToMapUnits(x);
-    record.Y = ToMapUnits(y);
-    records_.PushBack(record);
-}
-
-void TESRIPointList::AddPoints(std::int32_t recNo, std::int32_t count, const double* xy)
-{
-    for (std::int32_t i = 0; i < count; ++i)
-        AddPoint(recNo, xy[2 * i], xy[2 * i + 1]);
-}
-
-void TESRIPointList::AddPointsRaw(std::int32_t recNo, const std::byte* xy, std::size_t count)
+void TESRIPointList::AddPoints(std::int32_t recNo, const std::byte* xy, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         double pair[2];

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 namespace quenby {
@@ -16,13 +17,63 @@ struct TPointRec {
     std::int32_t Y = 0;
 };
 
-// One polygon or polyline. Parts and Points are kept as the file gives them: nothing checks
-// that part starts lie inside Points or ascend, so users must bound every part themselves.
+// The parts of a polygon or polyline that can be drawn: each as the run of points from its start
+// up to the next part's start (the last to the end of the points). Part starts come from the
+// file unchecked, so a part starting outside the points or before the part ahead of it is left
+// out, one reaching past the end is cut there, and an empty one is left out.
+class PartRange {
+public:
+    PartRange(std::span<const std::int32_t> parts, std::span<const TPoint> points) : parts_(parts), points_(points) {}
+
+    class Iterator {
+    public:
+        using value_type = std::span<const TPoint>;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        Iterator(const PartRange* owner, std::size_t index) : owner_(owner), index_(index) { SkipInvalid(); }
+
+        std::span<const TPoint> operator*() const { return owner_->points_.subspan(start_, end_ - start_); }
+        Iterator& operator++()
+        {
+            ++index_;
+            SkipInvalid();
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+
+    private:
+        void SkipInvalid();
+
+        const PartRange* owner_ = nullptr;
+        std::size_t index_ = 0;
+        std::size_t start_ = 0;
+        std::size_t end_ = 0;
+    };
+
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, parts_.size()); }
+
+private:
+    std::span<const std::int32_t> parts_;
+    std::span<const TPoint> points_;
+};
+
+// One polygon or polyline. Parts and Points are kept as the file gives them; users take the
+// parts through ValidParts(), which bounds them.
 struct TPolyRec {
     TRect Bounds;            // from the file's box: Left = Xmin, Top = Ymax, Right = Xmax, Bottom = Ymin
     std::int32_t RecNo = 0;
-    std::span<const std::int32_t> Parts; // index in Points of each part's first vertex
+    std::span<const std::int32_t> Parts; // index in Points of each part's first vertex, as read
     std::span<const TPoint> Points;      // all vertices in map units, in file order
+
+    PartRange ValidParts() const { return {Parts, Points}; }
 };
 
 // Room in a list's storage for one record's arrays, filled by the caller before Append.
@@ -32,20 +83,16 @@ struct TPolyRecSpace {
 };
 
 // Records of one kind, in file order; the list owns them. Records never move once added.
+// A record is added without copying its arrays twice: Reserve room for them, fill it (points
+// already in map units), then Append.
 class TESRIPolyList {
 public:
     int Count() const { return static_cast<int>(records_.Size()); }
 
-    // box: Xmin, Ymin, Xmax, Ymax; parts: numParts values; points: numPoints (x, y) pairs.
-    // Converts every coordinate to map units (EInvalidOp when one cannot be).
-    void Add(std::int32_t recNo, std::int32_t numParts, std::int32_t numPoints, const double box[4],
-             const std::int32_t* parts, const double* points);
-
-    // The way the main-file reader adds a record without copying it twice: Reserve room for
-    // the arrays, fill it (points already in map units), then Append. Room reserved but never
-    // appended stays unused until the list is cleared. Reserve throws std::bad_alloc.
+    // Room reserved but never appended stays unused until the list is cleared. Throws std::bad_alloc.
     TPolyRecSpace Reserve(std::size_t numParts, std::size_t numPoints);
-    // box as for Add; throws EInvalidOp when a box value cannot become map units.
+    // box: Xmin, Ymin, Xmax, Ymax as the file gives them; throws EInvalidOp when a value cannot
+    // become map units.
     void Append(std::int32_t recNo, const double box[4], const TPolyRecSpace& space);
 
     // The record at index, or nullptr when index is outside 0..Count()-1.
@@ -53,8 +100,6 @@ public:
     {
         return index >= 0 && index < Count() ? &records_[static_cast<std::size_t>(index)] : nullptr;
     }
-
-    void Clear();
 
 protected:
     TESRIPolyList() = default;
@@ -68,22 +113,12 @@ private:
 // Polygons.
 class TESRIShapeList : public TESRIPolyList {
 public:
-    void AddShape(std::int32_t recNo, std::int32_t numParts, std::int32_t numPoints, const double box[4],
-                  const std::int32_t* parts, const double* points)
-    {
-        Add(recNo, numParts, numPoints, box, parts, points);
-    }
     const TPolyRec* GetShape(int index) const { return Get(index); }
 };
 
 // Polylines.
 class TESRILineList : public TESRIPolyList {
 public:
-    void AddLine(std::int32_t recNo, std::int32_t numParts, std::int32_t numPoints, const double box[4],
-                 const std::int32_t* parts, const double* points)
-    {
-        Add(recNo, numParts, numPoints, box, parts, points);
-    }
     const TPolyRec* GetLine(int index) const { return Get(index); }
 };
 
@@ -91,16 +126,13 @@ public:
 class TESRIPointList {
 public:
     int Count() const { return static_cast<int>(records_.Size()); }
-    void AddPoint(std::int32_t recNo, double x, double y);
-    // xy: count (x, y) pairs; nothing when count <= 0.
-    void AddPoints(std::int32_t recNo, std::int32_t count, const double* xy);
-    // xy: count (x, y) pairs of little-endian doubles as the main file stores them.
-    void AddPointsRaw(std::int32_t recNo, const std::byte* xy, std::size_t count);
+    // xy: count (x, y) pairs of little-endian doubles as the main file stores them. Throws
+    // EInvalidOp when a value cannot become map units.
+    void AddPoints(std::int32_t recNo, const std::byte* xy, std::size_t count);
     const TPointRec* GetPoint(int index) const
     {
         return index >= 0 && index < Count() ? &records_[static_cast<std::size_t>(index)] : nullptr;
     }
-    void Clear() { records_.Clear(); }
 
 private:
     ChunkedArray<TPointRec> records_;

@@ -1,7 +1,7 @@
-#include "dataset.h"
+#include "shape_reader.h"
 
 #include "map_units.h"
-#include "dbf/file_stream.h"
+#include "dbf/byte_stream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,15 +31,10 @@ std::int32_t Int32BE(const std::byte* p)
     return SwapInt32(Int32LE(p));
 }
 
-std::int64_t Remaining(const FileStream& stream)
-{
-    return stream.Size() - stream.Position();
-}
-
 // Hands the next count points to take(xy, first, n) straight out of the stream's buffer, a
 // buffer's worth at a time, so that even a record larger than the buffer needs no copy of its own.
 template <class Take>
-bool ReadPointBlocks(FileStream& stream, std::size_t count, Take take)
+bool ReadPointBlocks(ByteStream& stream, std::size_t count, Take take)
 {
     const std::size_t perBlock = stream.BufferSize() / PointBytes;
     for (std::size_t done = 0; done < count;) {
@@ -55,7 +50,7 @@ bool ReadPointBlocks(FileStream& stream, std::size_t count, Take take)
 
 // A polygon or polyline body. The list is created only once its first record is read in full.
 template <class List>
-bool ReadPolyBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<List>& list)
+bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>& list)
 {
     const std::byte* head = stream.ReadInPlace(40); // box, NumParts, NumPoints
     if (!head)
@@ -70,7 +65,7 @@ bool ReadPolyBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<List>&
         return false;
     const std::int64_t partBytes = std::int64_t{4} * numParts;
     const std::int64_t pointBytes = std::int64_t{PointBytes} * numPoints;
-    if (partBytes + pointBytes > Remaining(stream))
+    if (partBytes + pointBytes > stream.Remaining())
         return false;
 
     std::unique_ptr<List> created;
@@ -98,10 +93,10 @@ void AddPointRecord(std::unique_ptr<TESRIPointList>& list, std::int32_t recNo, c
 {
     if (!list)
         list = std::make_unique<TESRIPointList>();
-    list->AddPointsRaw(recNo, xy, 1);
+    list->AddPoints(recNo, xy, 1);
 }
 
-bool ReadPointBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list)
+bool ReadPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list)
 {
     const std::byte* xy = stream.ReadInPlace(PointBytes);
     if (!xy)
@@ -110,13 +105,13 @@ bool ReadPointBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<TESRI
     return true;
 }
 
-bool ReadMultiPointBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list)
+bool ReadMultiPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list)
 {
     const std::byte* head = stream.ReadInPlace(36); // box (not used), NumPoints
     if (!head)
         return false;
     const std::int32_t numPoints = Int32LE(head + 32);
-    if (numPoints < 0 || std::int64_t{PointBytes} * numPoints > Remaining(stream))
+    if (numPoints < 0 || std::int64_t{PointBytes} * numPoints > stream.Remaining())
         return false;
 
     std::unique_ptr<TESRIPointList> created;
@@ -125,7 +120,7 @@ bool ReadMultiPointBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<
         created = std::make_unique<TESRIPointList>();
         target = created.get();
     }
-    const auto add = [&](const std::byte* xy, std::size_t, std::size_t n) { target->AddPointsRaw(recNo, xy, n); };
+    const auto add = [&](const std::byte* xy, std::size_t, std::size_t n) { target->AddPoints(recNo, xy, n); };
     const bool pointsRead = ReadPointBlocks(stream, static_cast<std::size_t>(numPoints), add);
     if (!pointsRead)
         return false;
@@ -136,10 +131,10 @@ bool ReadMultiPointBody(FileStream& stream, std::int32_t recNo, std::unique_ptr<
 
 // Shapes with Z or M values and multipatches are passed over by the content length, which
 // counts 16-bit words including the shape type already read.
-bool SkipBody(FileStream& stream, std::int32_t contentLength)
+bool SkipBody(ByteStream& stream, std::int32_t contentLength)
 {
     const std::int64_t rest = std::max<std::int64_t>(std::int64_t{2} * contentLength - 4, 0);
-    if (rest > Remaining(stream))
+    if (rest > stream.Remaining())
         return false;
     stream.Seek(stream.Position() + rest);
     return true;
@@ -147,17 +142,26 @@ bool SkipBody(FileStream& stream, std::int32_t contentLength)
 
 } // namespace
 
-bool TESRIDataSet::ReadShapes()
+std::int32_t SwapInt32(std::int32_t value)
 {
-    FileStream stream(FShpFileName);
-    if (stream.Read(FFileHeader.data(), FFileHeader.size()) != FFileHeader.size())
+    const auto u = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>((u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24));
+}
+
+// The file header is kept as read but not interpreted: its file code, length, shape type and
+// box are often wrong in files that readers accept, and the records say all that is used.
+// Records of the known types are read by what their bodies' counts say; their content lengths
+// only tell whether a shape type follows. Other types are passed over by their content length.
+bool ReadMainFile(ByteStream& stream, MainFileContents& contents)
+{
+    if (stream.Read(contents.Header.data(), contents.Header.size()) != contents.Header.size())
         return false;
     do {
         // Point files are long runs of 28-byte point records: take each in one piece, and
         // step back to read anything else field by field.
         if (const std::byte* whole = stream.ReadInPlace(PointRecordBytes)) {
             if (Int32BE(whole + 4) > 0 && Int32LE(whole + 8) == PointShape) {
-                AddPointRecord(FPointList, Int32BE(whole), whole + 12);
+                AddPointRecord(contents.Points, Int32BE(whole), whole + 12);
                 continue;
             }
             stream.Seek(stream.Position() - static_cast<std::int64_t>(PointRecordBytes));
@@ -177,16 +181,16 @@ bool TESRIDataSet::ReadShapes()
         case NullShape:
             break;
         case PointShape:
-            complete = ReadPointBody(stream, recNo, FPointList);
+            complete = ReadPointBody(stream, recNo, contents.Points);
             break;
         case PolyLineShape:
-            complete = ReadPolyBody(stream, recNo, FLineList);
+            complete = ReadPolyBody(stream, recNo, contents.Lines);
             break;
         case PolygonShape:
-            complete = ReadPolyBody(stream, recNo, FShapeList);
+            complete = ReadPolyBody(stream, recNo, contents.Shapes);
             break;
         case MultiPointShape:
-            complete = ReadMultiPointBody(stream, recNo, FPointList);
+            complete = ReadMultiPointBody(stream, recNo, contents.Points);
             break;
         default:
             complete = SkipBody(stream, contentLength);

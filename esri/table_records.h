@@ -7,6 +7,7 @@
 
 namespace quenby {
 
+class MemoryBlock;
 class TDBF;
 
 // The bytes of every record a table reader delivers, read once in large blocks into one
@@ -34,10 +35,9 @@ public:
     }
 
 private:
-    class Block;
     TableRecords();
 
-    std::unique_ptr<Block> block_;
+    std::unique_ptr<MemoryBlock> block_;
     const char* bytes_ = nullptr;
     std::uint64_t count_ = 0;
     std::size_t recordLength_ = 0;

@@ -1,5 +1,7 @@
 #include "text_decoder.h"
 
+#include "text_util.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -33,13 +35,6 @@ constexpr std::array<CodePageName, 29> CodePageNames{{
     {863, "IBM863", true},        {864, "IBM864", true},        {865, "IBM865", true},
     {866, "IBM866", true},        {869, "IBM869", true},
 }};
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                               [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 bool IsSingleByte(std::string_view name)
 {

@@ -4,40 +4,15 @@
 //
 // Input layout: two little-endian 32-bit lengths (main file, table), then the main file's
 // bytes, the table's bytes, and the rest as the code-page file.
-#include "esri/dataset.h"
 #include "esri/errors.h"
-#include "esri/text_decoder.h"
-
-#include <unistd.h>
+#include "esri/shapefile_sources.h"
+#include "view/document.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <new>
-#include <string>
+#include <span>
 
 namespace {
-
-const std::string& Folder()
-{
-    static const std::string folder = [] {
-        char name[] = "/tmp/quenby-fuzz-XXXXXX";
-        if (!::mkdtemp(name))
-            std::abort();
-        return std::string(name);
-    }();
-    return folder;
-}
-
-void Write(const std::string& path, const std::uint8_t* data, std::size_t size)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
 
 std::uint32_t Length(const std::uint8_t* p)
 {
@@ -55,22 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size -= 8;
     shpSize = shpSize < size ? shpSize : size;
     dbfSize = dbfSize < size - shpSize ? dbfSize : size - shpSize;
-    const std::string base = Folder() + "/input";
-    Write(base + ".shp", data, shpSize);
-    Write(base + ".dbf", data + shpSize, dbfSize);
-    Write(base + ".cpg", data + shpSize + dbfSize, size - shpSize - dbfSize);
+    const std::span<const std::byte> bytes = std::as_bytes(std::span(data, size));
+    const quenby::ShapefileBytes files(bytes.first(shpSize), bytes.subspan(shpSize, dbfSize),
+                                       bytes.subspan(shpSize + dbfSize));
 
     try {
-        const quenby::TESRIDataSet dataSet(base + ".shp");
-        const quenby::TextDecoder decoder(dataSet.Encoding());
-        if (const auto* attributes = dataSet.Attributes()) {
-            for (int c = 0; c < attributes->Count(); ++c) {
-                const auto* column = attributes->GetAttribute(c);
-                decoder.DecodeToUtf8(column->Name);
-                for (int r = 0; r < column->Count() && r < 10000; ++r)
-                    decoder.DecodeToUtf8(column->GetValue(r)->AsString);
-            }
-        }
+        const quenby::Document document(std::make_unique<quenby::TESRIDataSet>("input.shp", files));
+        for (int c = 0; c < document.GridColCount(); ++c)
+            for (int r = 0; r < document.GridRowCount() && r < 10000; ++r)
+                document.CellText(c, r);
     } catch (const quenby::EStructureError&) {
     } catch (const quenby::EInvalidOp&) {
     } catch (const quenby::EFOpenError&) {

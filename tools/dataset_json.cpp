@@ -2,10 +2,8 @@
 
 #include "json_writer.h"
 
-#include "esri/dataset.h"
-#include "esri/text_decoder.h"
+#include "view/document.h"
 
-#include <optional>
 #include <string_view>
 
 namespace quenby {
@@ -93,18 +91,16 @@ void WriteRecords(JsonWriter& out, const List& list, Get get, Write write)
 
 } // namespace
 
-void WriteDataSetJson(JsonWriter& out, const TESRIDataSet& dataSet, bool summary)
+void WriteDataSetJson(JsonWriter& out, const Document& document, bool summary)
 {
+    const TESRIDataSet& dataSet = document.DataSet();
     const TESRIAttributes* attributes = dataSet.Attributes();
-    // Made before any output, so that an encoding the platform lacks fails with nothing written.
-    const std::optional<TextDecoder> decoder =
-        attributes ? std::optional<TextDecoder>(std::in_place, dataSet.Encoding()) : std::nullopt;
 
     out.Raw('{').Key("file").String(dataSet.ShpFileName());
     WriteCount(out, "polygons", dataSet.ShapeList());
     WriteCount(out, "lines", dataSet.LineList());
     WriteCount(out, "points", dataSet.PointList());
-    const TESRIDataSet::Shown shown = dataSet.ShownList();
+    const TESRIDataSet::Shown shown = document.ShownList();
     out.Raw(',').Key("shown").String(ShownName(shown));
     out.Raw(',').Key("charset").Int(dataSet.Charset());
     out.Raw(',').Key("encoding").String(dataSet.Encoding());
@@ -112,7 +108,7 @@ void WriteDataSetJson(JsonWriter& out, const TESRIDataSet& dataSet, bool summary
 
     out.Raw(",\n").Key("columns");
     if (attributes)
-        WriteColumns(out, *attributes, *decoder, summary);
+        WriteColumns(out, *attributes, document.Decoder(), summary);
     else
         out.Null();
 

@@ -3,11 +3,11 @@
 namespace quenby {
 
 class JsonWriter;
-class TESRIDataSet;
+class Document;
 
-// Writes the data set as one JSON object: its path, list counts, shown list, character set,
+// Writes the document as one JSON object: its path, list counts, shown list, character set,
 // encoding, attribute columns with their values, and the shown list's records in map units.
 // With summary, the values and the records are left out.
-void WriteDataSetJson(JsonWriter& out, const TESRIDataSet& dataSet, bool summary);
+void WriteDataSetJson(JsonWriter& out, const Document& document, bool summary);
 
 } // namespace quenby

@@ -2,7 +2,8 @@
 #include "dataset_json.h"
 #include "json_writer.h"
 
-#include "esri/dataset.h"
+#include "esri/errors.h"
+#include "view/document.h"
 
 #include <sys/stat.h>
 
@@ -61,16 +62,16 @@ int main(int argc, char* argv[])
         return ExitLoadFailed;
     }
     try {
-        const quenby::TESRIDataSet dataSet(path);
+        const quenby::Document document(path);
         quenby::JsonWriter out(stdout);
-        quenby::WriteDataSetJson(out, dataSet, summary);
+        quenby::WriteDataSetJson(out, document, summary);
         if (!out.Flush()) {
             std::fputs("quenby-dump: cannot write the output\n", stderr);
             return ExitLoadFailed;
         }
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "%s\n", quenby::ErrorText(e).c_str());
         return ExitLoadFailed;
     }
     return 0;

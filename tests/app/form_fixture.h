@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shapefile_fixture.h"
+#include "support/shapefile_writer.h"
 
 #include "app/draw_grid.h"
 #include "app/form_quenby.h"

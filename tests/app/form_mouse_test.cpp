@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "app/map_painter.h"
+#include "view/map_painter.h"
 
 #include <QApplication>
 #include <QWheelEvent>

@@ -1,7 +1,7 @@
 #include "form_fixture.h"
 
-#include "app/map_layers.h"
-#include "app/map_split.h"
+#include "view/map_layers.h"
+#include "view/map_split.h"
 #include "app/quenby_application.h"
 #include "app/size_move_debounce.h"
 

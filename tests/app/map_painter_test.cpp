@@ -1,12 +1,14 @@
-#include "app/map_painter.h"
+#include "view/map_painter.h"
 
-#include "shapefile_fixture.h"
+#include "support/memory_shapefile.h"
+#include "support/shapefile_writer.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <climits>
 #include <optional>
 #include <vector>
@@ -30,26 +32,50 @@ MapView OneToOne()
     return {1.0, 50, 50, 100, 100};
 }
 
-template <typename List>
-void AddPoly(List& list, const std::vector<std::int32_t>& parts, const std::vector<MapXY>& points,
-             std::optional<TRect> bounds = std::nullopt)
+std::vector<test::XY> InUnits(const std::vector<MapXY>& points)
 {
-    std::vector<double> xy;
-    TRect b{INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX};
-    for (const MapXY& p : points) {
-        xy.push_back(Units(p.X));
-        xy.push_back(Units(p.Y));
-        b.Left = std::min<std::int64_t>(b.Left, p.X);
-        b.Right = std::max<std::int64_t>(b.Right, p.X);
-        b.Bottom = std::min<std::int64_t>(b.Bottom, p.Y);
-        b.Top = std::max<std::int64_t>(b.Top, p.Y);
-    }
-    if (bounds)
-        b = *bounds;
-    const double box[4] = {Units(b.Left), Units(b.Bottom), Units(b.Right), Units(b.Top)};
-    list.Add(1, static_cast<std::int32_t>(parts.size()), static_cast<std::int32_t>(points.size()), box, parts.data(),
-             xy.data());
+    std::vector<test::XY> xy;
+    for (const MapXY& p : points)
+        xy.push_back({Units(p.X), Units(p.Y)});
+    return xy;
 }
+
+std::vector<double> BoxInUnits(const TRect& b)
+{
+    return {Units(b.Left), Units(b.Bottom), Units(b.Right), Units(b.Top)};
+}
+
+// A document read from a main file built in memory, coordinates given in map units.
+class MapFile {
+public:
+    MapFile& Polygon(const std::vector<std::int32_t>& parts, const std::vector<MapXY>& points,
+                     std::optional<TRect> bounds = std::nullopt)
+    {
+        file_.Polygon(parts, InUnits(points), bounds ? std::optional(BoxInUnits(*bounds)) : std::nullopt);
+        return *this;
+    }
+    MapFile& Polyline(const std::vector<std::int32_t>& parts, const std::vector<MapXY>& points)
+    {
+        file_.Polyline(parts, InUnits(points));
+        return *this;
+    }
+    MapFile& Point(MapXY p)
+    {
+        file_.Point({Units(p.X), Units(p.Y)});
+        return *this;
+    }
+    const MapLayers& Layers()
+    {
+        dataSet_ = test::DataSetFromBytes(file_.Bytes());
+        layers_ = MapLayers::Of(dataSet_.get());
+        return layers_;
+    }
+
+private:
+    test::MainFileBuilder file_;
+    std::unique_ptr<TESRIDataSet> dataSet_;
+    MapLayers layers_;
+};
 
 std::vector<MapXY> Square(std::int64_t from, std::int64_t to)
 {
@@ -83,18 +109,18 @@ TEST(MapPainter, BackgroundOnlyWithoutShapesOrBeforeAFit)
 {
     EXPECT_TRUE(AllBackground(Paint({}, OneToOne())));
 
-    TESRIShapeList shapes;
-    AddPoly(shapes, {0}, Square(20, 80));
+    MapFile shapes;
+    shapes.Polygon({0}, Square(20, 80));
     MapView unfitted = OneToOne();
     unfitted.Scale = 0;
-    EXPECT_TRUE(AllBackground(Paint({&shapes}, unfitted)));
+    EXPECT_TRUE(AllBackground(Paint(shapes.Layers(), unfitted)));
 }
 
 TEST(MapPainter, PolygonIsWhiteInsideABlackOutline)
 {
-    TESRIShapeList shapes;
-    AddPoly(shapes, {0}, Square(20, 80));
-    const QImage image = Paint({&shapes}, OneToOne());
+    MapFile shapes;
+    shapes.Polygon({0}, Square(20, 80));
+    const QImage image = Paint(shapes.Layers(), OneToOne());
     EXPECT_EQ(image.pixel(50, 50), White);
     EXPECT_EQ(image.pixel(20, 50), Black);
     EXPECT_EQ(image.pixel(80, 50), Black);
@@ -110,9 +136,9 @@ TEST(MapPainter, EachPartIsAPolygonOfItsOwn)
     std::vector<MapXY> points = Square(10, 90);
     const std::vector<MapXY> inner = Square(30, 70);
     points.insert(points.end(), inner.begin(), inner.end());
-    TESRIShapeList shapes;
-    AddPoly(shapes, {0, 5}, points);
-    const QImage image = Paint({&shapes}, OneToOne());
+    MapFile shapes;
+    shapes.Polygon({0, 5}, points);
+    const QImage image = Paint(shapes.Layers(), OneToOne());
     EXPECT_EQ(image.pixel(50, 50), White);
     EXPECT_EQ(image.pixel(30, 50), Black);
     EXPECT_EQ(image.pixel(20, 50), White);
@@ -121,10 +147,10 @@ TEST(MapPainter, EachPartIsAPolygonOfItsOwn)
 
 TEST(MapPainter, PolylinesAreBlackAndNotFilled)
 {
-    TESRILineList lines;
+    MapFile lines;
     // Two parts, the second starting where the first ends.
-    AddPoly(lines, {0, 2}, {{10, 50}, {50, 50}, {50, 50}, {50, 90}});
-    const QImage image = Paint({nullptr, &lines}, OneToOne());
+    lines.Polyline({0, 2}, {{10, 50}, {50, 50}, {50, 50}, {50, 90}});
+    const QImage image = Paint(lines.Layers(), OneToOne());
     EXPECT_EQ(image.pixel(10, 50), Black);
     EXPECT_EQ(image.pixel(49, 50), Black);
     EXPECT_EQ(image.pixel(50, 30), Black);
@@ -134,11 +160,11 @@ TEST(MapPainter, PolylinesAreBlackAndNotFilled)
 
 TEST(MapPainter, PointMarkersInsideAndOnTheViewsEdge)
 {
-    TESRIPointList points;
-    points.AddPoint(1, Units(50), Units(50));
-    points.AddPoint(2, Units(0), Units(20));  // on the left edge: drawn
-    points.AddPoint(3, Units(-1), Units(80)); // just outside: skipped
-    const QImage image = Paint({nullptr, nullptr, &points}, OneToOne());
+    MapFile points;
+    points.Point({50, 50});
+    points.Point({0, 20});  // on the left edge: drawn
+    points.Point({-1, 80}); // just outside: skipped
+    const QImage image = Paint(points.Layers(), OneToOne());
 
     // A circle of about four pixels around (50, 50): white inside, black around.
     EXPECT_EQ(image.pixel(50, 50), White);
@@ -161,40 +187,36 @@ TEST(MapPainter, PartsThatFallOnOnePixelDrawNothing)
 {
     // At 0.1 pixels per map unit these all land on pixel (50, 50).
     const MapView tenPerPixel{0.1, 500, 500, 100, 100};
-    TESRIShapeList shapes;
-    AddPoly(shapes, {0}, {{500, 500}, {503, 502}, {505, 508}, {500, 500}});
-    EXPECT_TRUE(AllBackground(Paint({&shapes}, tenPerPixel)));
+    MapFile shapes;
+    shapes.Polygon({0}, {{500, 500}, {503, 502}, {505, 508}, {500, 500}});
+    EXPECT_TRUE(AllBackground(Paint(shapes.Layers(), tenPerPixel)));
 
-    TESRILineList lines;
-    AddPoly(lines, {0}, {{501, 501}, {509, 509}});
-    EXPECT_TRUE(AllBackground(Paint({nullptr, &lines}, tenPerPixel)));
+    MapFile lines;
+    lines.Polyline({0}, {{501, 501}, {509, 509}});
+    EXPECT_TRUE(AllBackground(Paint(lines.Layers(), tenPerPixel)));
 }
 
 TEST(MapPainter, OnlyTheHighestRankedListIsDrawn)
 {
-    TESRIShapeList shapes;
-    AddPoly(shapes, {0}, Square(10, 30));
-    TESRILineList lines;
-    AddPoly(lines, {0}, {{60, 10}, {60, 40}});
-    TESRIPointList points;
-    points.AddPoint(1, Units(80), Units(80));
-
-    const QImage polygonsFirst = Paint({&shapes, &lines, &points}, OneToOne());
+    MapFile all;
+    all.Point({80, 80}).Polyline({0}, {{60, 10}, {60, 40}}).Polygon({0}, Square(10, 30));
+    const QImage polygonsFirst = Paint(all.Layers(), OneToOne());
     EXPECT_EQ(polygonsFirst.pixel(20, 80), White);
     EXPECT_EQ(polygonsFirst.pixel(60, 75), Background);
     EXPECT_EQ(polygonsFirst.pixel(80, 20), Background);
 
-    const TESRIShapeList noShapes;
-    const QImage linesNext = Paint({&noShapes, &lines, &points}, OneToOne());
+    MapFile noShapes;
+    noShapes.Point({80, 80}).Polyline({0}, {{60, 10}, {60, 40}});
+    const QImage linesNext = Paint(noShapes.Layers(), OneToOne());
     EXPECT_EQ(linesNext.pixel(60, 75), Black);
     EXPECT_EQ(linesNext.pixel(80, 20), Background);
 }
 
 TEST(MapPainter, RecordsWhoseBoundsMissTheViewAreSkipped)
 {
-    TESRIShapeList shapes;
-    AddPoly(shapes, {0}, Square(20, 80), TRect{200, 300, 300, 200});
-    EXPECT_TRUE(AllBackground(Paint({&shapes}, OneToOne())));
+    MapFile shapes;
+    shapes.Polygon({0}, Square(20, 80), TRect{200, 300, 300, 200});
+    EXPECT_TRUE(AllBackground(Paint(shapes.Layers(), OneToOne())));
 }
 
 TEST(MapPainter, PartStartsFromTheFileAreNotTrusted)
@@ -213,9 +235,9 @@ TEST(MapPainter, PartStartsFromTheFileAreNotTrusted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TESRIShapeList shapes;
-        AddPoly(shapes, c.parts, Square(20, 80));
-        const QImage image = Paint({&shapes}, OneToOne());
+        MapFile shapes;
+        shapes.Polygon(c.parts, Square(20, 80));
+        const QImage image = Paint(shapes.Layers(), OneToOne());
         EXPECT_EQ(image.pixel(50, 50), c.drawn ? White : Background);
         if (!c.drawn) {
             EXPECT_TRUE(AllBackground(image));
@@ -226,9 +248,9 @@ TEST(MapPainter, PartStartsFromTheFileAreNotTrusted)
 TEST(MapPainter, PointsFarOutsideTheBoxStillFillIt)
 {
     // Zoomed in on a huge polygon: its corners lie billions of pixels away.
-    TESRIShapeList shapes;
-    AddPoly(shapes, {0}, Square(-2000000000, 2000000000));
-    const QImage image = Paint({&shapes}, OneToOne());
+    MapFile shapes;
+    shapes.Polygon({0}, Square(-2000000000, 2000000000));
+    const QImage image = Paint(shapes.Layers(), OneToOne());
     EXPECT_EQ(Count(image, White), 100 * 100);
 }
 

@@ -1,4 +1,4 @@
-#include "app/view_transform.h"
+#include "view/view_transform.h"
 
 #include <gtest/gtest.h>
 

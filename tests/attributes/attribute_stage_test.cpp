@@ -2,8 +2,7 @@
 #include "esri/errors.h"
 #include "esri/text_decoder.h"
 
-#include "attributes/null_shape_file.h"
-#include "dbf/dbf_builder.h"
+#include "support/shapefile_writer.h"
 #include "support/fixture_files.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +30,7 @@ DbfTable NamesTable(std::uint8_t languageDriver = 0x57)
 TEST(AttributeStage, ReadsEveryRecordIntoColumns)
 {
     const TempDir dir;
-    const std::string shp = test::WriteNullShapeFile(dir, "roads.shp");
+    const std::string shp = dir.Write("roads.shp", test::MainFileBuilder().Null().Bytes());
     dir.Write("roads.DBF", NamesTable().Bytes());
     const TESRIDataSet dataSet(shp);
     ASSERT_TRUE(dataSet.HasAttributes());
@@ -63,7 +62,7 @@ TEST(AttributeStage, ReadsEveryRecordIntoColumns)
 TEST(AttributeStage, TablesWithoutRecordsOrFields)
 {
     const TempDir dir;
-    const std::string shp = test::WriteNullShapeFile(dir, "a.shp");
+    const std::string shp = dir.Write("a.shp", test::MainFileBuilder().Null().Bytes());
     {
         DbfTable noRecords = NamesTable();
         noRecords.records.clear();
@@ -100,7 +99,7 @@ TEST(AttributeStage, MissingOrRefusedTables)
     };
     for (const Case& c : cases) {
         const TempDir dir;
-        const std::string shp = test::WriteNullShapeFile(dir, "a.shp");
+        const std::string shp = dir.Write("a.shp", test::MainFileBuilder().Null().Bytes());
         if (c.table)
             dir.Write("a.dbf", *c.table);
         const TESRIDataSet dataSet(shp);
@@ -150,7 +149,7 @@ TEST(AttributeStage, CharsetAndEncoding)
     };
     for (const Case& c : cases) {
         const TempDir dir;
-        const std::string shp = test::WriteNullShapeFile(dir, "a.shp");
+        const std::string shp = dir.Write("a.shp", test::MainFileBuilder().Null().Bytes());
         if (c.languageDriver)
             dir.Write("a.dbf", NamesTable(static_cast<std::uint8_t>(*c.languageDriver)).Bytes());
         if (c.cpg)
@@ -182,7 +181,7 @@ TEST(AttributeStage, TextsShowInTheChosenEncoding)
     };
     for (const Case& c : cases) {
         const TempDir dir;
-        const std::string shp = test::WriteNullShapeFile(dir, "a.shp");
+        const std::string shp = dir.Write("a.shp", test::MainFileBuilder().Null().Bytes());
         DbfTable table({{"NAME", 'C', 12}});
         table.languageDriver = c.languageDriver;
         table.records = {table.Row({c.bytes})};
@@ -198,7 +197,7 @@ TEST(AttributeStage, TextsShowInTheChosenEncoding)
 TEST(AttributeStage, CompanionFilesFoundIgnoringCase)
 {
     const TempDir dir;
-    const std::string shp = test::WriteNullShapeFile(dir, "Roads.shp");
+    const std::string shp = dir.Write("Roads.shp", test::MainFileBuilder().Null().Bytes());
     dir.Write("roads.dbf", NamesTable(0xC9).Bytes()); // another case for the base name too
     dir.Write("ROADS.Cpg", "1250");
     const TESRIDataSet dataSet(shp);
@@ -210,7 +209,7 @@ TEST(AttributeStage, CompanionFilesFoundIgnoringCase)
 TEST(AttributeStage, UnreadableCodePageFileFailsTheLoad)
 {
     const TempDir dir;
-    const std::string shp = test::WriteNullShapeFile(dir, "a.shp");
+    const std::string shp = dir.Write("a.shp", test::MainFileBuilder().Null().Bytes());
     const std::string cpg = dir.Write("a.CPG", "1251");
     std::filesystem::permissions(cpg, std::filesystem::perms::none);
     if (::access(cpg.c_str(), R_OK) == 0)

@@ -1,10 +1,10 @@
 #include "esri/code_page_file.h"
-#include "esri/errors.h"
-
-#include "support/fixture_files.h"
+#include "esri/encoding_choice.h"
+#include "dbf/byte_source.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,7 +12,6 @@ namespace quenby {
 namespace {
 
 using namespace std::string_literals;
-using test::TempDir;
 
 TEST(CodePageFileLine, FirstLineRules)
 {
@@ -30,15 +29,10 @@ TEST(CodePageFileLine, FirstLineRules)
         {"a\0b\n"s, "a\0b"s},
         {std::string(10000, 'x') + "\nrest", std::string(10000, 'x')},
     };
-    const TempDir dir;
-    for (const auto& [content, line] : cases)
-        EXPECT_EQ(ReadCodePageFileLine(dir.Write("t.cpg", content)), line) << '"' << content.substr(0, 20) << '"';
-}
-
-TEST(CodePageFileLine, UnopenableFileRaisesThePlatformsError)
-{
-    const TempDir dir;
-    EXPECT_THROW(ReadCodePageFileLine(dir.File("missing.cpg")), EFOpenError);
+    for (const auto& [content, line] : cases) {
+        const MemoryByteSource file(std::as_bytes(std::span(content.data(), content.size())));
+        EXPECT_EQ(ReadCodePageFileLine(file), line) << '"' << content.substr(0, 20) << '"';
+    }
 }
 
 TEST(EncodingOfCodePageText, NamesThePlatformCanDecode)

@@ -1,4 +1,4 @@
-#include "esri/dataset.h"
+#include "esri/companion_files.h"
 
 #include "support/fixture_files.h"
 

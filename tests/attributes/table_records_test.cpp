@@ -2,7 +2,7 @@
 #include "esri/attributes.h"
 #include "dbf/dbf.h"
 
-#include "dbf/dbf_builder.h"
+#include "support/shapefile_writer.h"
 #include "support/fixture_files.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "dbf/dbf.h"
 #include "dbf/errors.h"
 
-#include "dbf/dbf_builder.h"
+#include "support/shapefile_writer.h"
 #include "support/fixture_files.h"
 
 #include <gtest/gtest.h>

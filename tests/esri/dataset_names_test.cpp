@@ -1,4 +1,5 @@
-#include "esri/dataset.h"
+#include "esri/companion_files.h"
+#include "esri/shape_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,81 +1,76 @@
 #include "esri/shape_lists.h"
 
-#include "esri/errors.h"
+#include "support/memory_shapefile.h"
+#include "support/shapefile_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <limits>
+#include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace quenby {
 namespace {
 
-TEST(ShapeLists, AddShapeAndAddLineBuildRecordsFromDoubles)
+// Which runs of points a record's part starts give, as (first index, count) pairs.
+std::vector<std::pair<std::size_t, std::size_t>> RunsOf(const std::vector<std::int32_t>& parts, std::size_t pointCount)
 {
-    const double box[4] = {1, 2, 3, 4}; // Xmin, Ymin, Xmax, Ymax
-    const std::int32_t parts[2] = {0, 2};
-    const double points[6] = {0.5, 1.5, -2, 0.0234375, 180, -90};
-    TESRIShapeList shapes;
-    shapes.AddShape(9, 2, 3, box, parts, points);
-    TESRILineList lines;
-    lines.AddLine(10, 0, 0, box, nullptr, nullptr);
-
-    ASSERT_EQ(shapes.Count(), 1);
-    const TPolyRec& shape = *shapes.GetShape(0);
-    EXPECT_EQ(shape.Bounds, (TRect{1000000, 4000000, 3000000, 2000000}));
-    EXPECT_EQ(shape.RecNo, 9);
-    EXPECT_EQ(std::vector<std::int32_t>(shape.Parts.begin(), shape.Parts.end()), (std::vector<std::int32_t>{0, 2}));
-    EXPECT_EQ(std::vector<TPoint>(shape.Points.begin(), shape.Points.end()),
-              (std::vector<TPoint>{{500000, 1500000}, {-2000000, 23438}, {180000000, -90000000}}));
-
-    ASSERT_EQ(lines.Count(), 1);
-    EXPECT_EQ(lines.GetLine(0)->RecNo, 10);
-    EXPECT_TRUE(lines.GetLine(0)->Parts.empty());
-    EXPECT_TRUE(lines.GetLine(0)->Points.empty());
-
-    const double badBox[4] = {0, std::numeric_limits<double>::quiet_NaN(), 0, 0};
-    EXPECT_THROW(shapes.AddShape(11, 0, 0, badBox, nullptr, nullptr), EInvalidOp);
+    const std::vector<TPoint> points(pointCount);
+    TPolyRec record;
+    record.Parts = parts;
+    record.Points = points;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (const std::span<const TPoint> part : record.ValidParts())
+        runs.emplace_back(static_cast<std::size_t>(part.data() - points.data()), part.size());
+    return runs;
 }
 
-TEST(ShapeLists, AddPointsGivesOneRecordPerPair)
+TEST(TPolyRec, ValidPartsBoundEveryPartStartFromTheFile)
 {
-    TESRIPointList list;
-    const double xy[6] = {1, 2, 3, 4, 5, 6};
-    list.AddPoints(7, 3, xy);
-    list.AddPoints(8, 0, xy);
-    list.AddPoints(8, -1, xy);
-    list.AddPoint(9, -1, -2);
-    ASSERT_EQ(list.Count(), 4);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(list.GetPoint(i)->RecNo, 7);
-        EXPECT_EQ(list.GetPoint(i)->X, (2 * i + 1) * 1000000);
-        EXPECT_EQ(list.GetPoint(i)->Y, (2 * i + 2) * 1000000);
-    }
-    EXPECT_EQ(list.GetPoint(3)->RecNo, 9);
-    EXPECT_EQ(list.GetPoint(3)->Y, -2000000);
+    using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> parts;
+        std::size_t points;
+        Runs runs;
+    };
+    const Case cases[] = {
+        {"one part", {0}, 5, {{0, 5}}},
+        {"two parts", {0, 2}, 5, {{0, 2}, {2, 3}}},
+        {"no parts", {}, 5, {}},
+        {"no points", {0}, 0, {}},
+        {"first part starts later", {2}, 5, {{2, 3}}},
+        {"negative start", {-5}, 5, {}},
+        {"start past the points", {7}, 5, {}},
+        {"largest starts", {INT32_MAX, INT32_MIN}, 5, {}},
+        {"end past the points is cut", {0, 100}, 5, {{0, 5}}},
+        {"next start below its own: that part left out", {3, 0}, 5, {{0, 5}}},
+        {"empty part between two", {0, 2, 2}, 5, {{0, 2}, {2, 3}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunsOf(c.parts, c.points), c.runs) << c.what;
 }
 
 TEST(ShapeLists, IndexOutsideTheListGivesNone)
 {
-    const double box[4] = {0, 0, 0, 0};
-    TESRIShapeList shapes;
-    TESRILineList lines;
-    TESRIPointList points;
-    for (int round = 0; round < 2; ++round) {
-        for (int index : {-1, shapes.Count(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
-            EXPECT_EQ(shapes.GetShape(index), nullptr);
-            EXPECT_EQ(lines.GetLine(index), nullptr);
-            EXPECT_EQ(points.GetPoint(index), nullptr);
-        }
-        shapes.AddShape(1, 0, 0, box, nullptr, nullptr);
-        lines.AddLine(1, 0, 0, box, nullptr, nullptr);
-        points.AddPoint(1, 0, 0);
+    test::MainFileBuilder file;
+    file.Polygon({0}, {{0, 0}, {1, 1}}).Polyline({0}, {{0, 0}, {1, 1}}).Point({1, 2});
+    const std::unique_ptr<TESRIDataSet> dataSet = test::DataSetFromBytes(file.Bytes());
+    const TESRIShapeList& shapes = *dataSet->ShapeList();
+    const TESRILineList& lines = *dataSet->LineList();
+    const TESRIPointList& points = *dataSet->PointList();
+    ASSERT_EQ(shapes.Count(), 1);
+    EXPECT_NE(shapes.GetShape(0), nullptr);
+    EXPECT_NE(lines.GetLine(0), nullptr);
+    EXPECT_NE(points.GetPoint(0), nullptr);
+    for (int index : {-1, 1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        EXPECT_EQ(shapes.GetShape(index), nullptr);
+        EXPECT_EQ(lines.GetLine(index), nullptr);
+        EXPECT_EQ(points.GetPoint(index), nullptr);
     }
-    shapes.Clear();
-    points.Clear();
-    EXPECT_EQ(shapes.Count(), 0);
-    EXPECT_EQ(points.Count(), 0);
-    EXPECT_EQ(shapes.GetShape(0), nullptr);
 }
 
 // Runs handed out earlier keep their place and contents while later ones are added,

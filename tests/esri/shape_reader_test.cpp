@@ -1,4 +1,4 @@
-#include "shape_file_builder.h"
+#include "support/shapefile_writer.h"
 
 #include "esri/dataset.h"
 #include "esri/errors.h"
@@ -376,7 +376,7 @@ TEST_F(ShapeReaderTest, LargeRecordsAndManyRecordsAreReadWhole)
     ASSERT_EQ(first.Points.size(), big.size());
     EXPECT_EQ(PartsOf(first), (std::vector<std::int32_t>{0, 100000}));
     for (std::size_t i = 0; i < big.size(); ++i)
-        ASSERT_EQ(first.Points[i], (TPoint{ToMapUnits(big[i].first), ToMapUnits(big[i].second)})) << i;
+        ASSERT_EQ(first.Points[i], (TPoint{ToMapUnits(big[i].X), ToMapUnits(big[i].Y)})) << i;
     for (std::int32_t r = 0; r < 5000; ++r) {
         const TPolyRec& line = *lines.GetLine(r + 1);
         ASSERT_EQ(line.RecNo, r + 2);
@@ -390,8 +390,8 @@ TEST_F(ShapeReaderTest, LargeRecordsAndManyRecordsAreReadWhole)
     for (int i = 0; i < points.Count(); ++i) {
         const TPointRec& p = *points.GetPoint(i);
         ASSERT_EQ(p.RecNo, 5002);
-        ASSERT_EQ(p.X, ToMapUnits(big[static_cast<std::size_t>(i)].first)) << i;
-        ASSERT_EQ(p.Y, ToMapUnits(big[static_cast<std::size_t>(i)].second)) << i;
+        ASSERT_EQ(p.X, ToMapUnits(big[static_cast<std::size_t>(i)].X)) << i;
+        ASSERT_EQ(p.Y, ToMapUnits(big[static_cast<std::size_t>(i)].Y)) << i;
     }
 }
 

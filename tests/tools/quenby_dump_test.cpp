@@ -1,5 +1,5 @@
 // quenby-dump run as a process on small files written by the test.
-#include "esri/shape_file_builder.h"
+#include "support/shapefile_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -32,10 +32,9 @@ private:
     template <typename List>
     void DrawPolys(QPainter& painter, const List& list, const TRect& v, const MapView& view, bool filled);
     void DrawPoints(QPainter& painter, const TESRIPointList& list, const TRect& v, const MapView& view);
-    // Fills ScreenPoints with the box pixels of points[first .. first + count - 1], dropping a
+    // Fills ScreenPoints with the box pixels of a part's points (at least one), dropping a
     // point that falls on the same pixel as the one kept before it.
-    void DrawPart(std::span<const TPoint> points, std::size_t first, std::size_t count, const TRect& v,
-                  const MapView& view);
+    void DrawPart(std::span<const TPoint> points, const TRect& v, const MapView& view);
 
     std::vector<QPoint> ScreenPoints;
 };

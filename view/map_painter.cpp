@@ -18,9 +18,9 @@ void MapPainter::Paint(QImage& target, const MapLayers& layers, const MapView& v
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::white);
     switch (layers.Shown()) {
-    case TESRIDataSet::Shown::Polygons: DrawPolys(painter, *layers.Shapes, v, view, true); break;
-    case TESRIDataSet::Shown::Lines: DrawPolys(painter, *layers.Lines, v, view, false); break;
-    case TESRIDataSet::Shown::Points: DrawPoints(painter, *layers.Points, v, view); break;
+    case TESRIDataSet::Shown::Polygons: DrawPolys(painter, *layers.Shapes(), v, view, true); break;
+    case TESRIDataSet::Shown::Lines: DrawPolys(painter, *layers.Lines(), v, view, false); break;
+    case TESRIDataSet::Shown::Points: DrawPoints(painter, *layers.Points(), v, view); break;
     case TESRIDataSet::Shown::None: break;
     }
 }
@@ -33,21 +33,8 @@ void MapPainter::DrawPolys(QPainter& painter, const List& list, const TRect& v, 
         const TPolyRec& record = *list.Get(i);
         if (!RectInView(record.Bounds, v))
             continue;
-        const std::span<const TPoint> points = record.Points;
-        const std::span<const std::int32_t> parts = record.Parts;
-        const std::int64_t pointCount = static_cast<std::int64_t>(points.size());
-        for (std::size_t j = 0; j < parts.size(); ++j) {
-            // Part starts come from the file unchecked: a part starting outside Points or
-            // before its predecessor's start is skipped, one reaching past the end is cut.
-            const std::int64_t start = parts[j];
-            std::int64_t end = j + 1 < parts.size() ? parts[j + 1] : pointCount;
-            if (start < 0 || start >= pointCount || end < start)
-                continue;
-            if (end > pointCount)
-                end = pointCount;
-            if (end == start)
-                continue;
-            DrawPart(points, static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), v, view);
+        for (const std::span<const TPoint> part : record.ValidParts()) {
+            DrawPart(part, v, view);
             if (ScreenPoints.size() < 2)
                 continue; // a single pixel leaves no mark
             if (filled)
@@ -71,14 +58,13 @@ void MapPainter::DrawPoints(QPainter& painter, const TESRIPointList& list, const
     }
 }
 
-void MapPainter::DrawPart(std::span<const TPoint> points, std::size_t first, std::size_t count, const TRect& v,
-                          const MapView& view)
+void MapPainter::DrawPart(std::span<const TPoint> points, const TRect& v, const MapView& view)
 {
-    ScreenPoints.resize(count);
-    const TPoint s0 = MapToScreen(points[first], v, view.Scale, view.Height);
+    ScreenPoints.resize(points.size());
+    const TPoint s0 = MapToScreen(points[0], v, view.Scale, view.Height);
     ScreenPoints[0] = QPoint(s0.X, s0.Y);
     std::size_t kept = 1;
-    for (std::size_t i = first + 1; i < first + count; ++i) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
         const TPoint s = MapToScreen(points[i], v, view.Scale, view.Height);
         const QPoint screen(s.X, s.Y);
         ScreenPoints[kept] = screen;

@@ -1,4 +1,4 @@
-#include "chunked_storage.h"
+#include "memory_block.h"
 
 #include <sys/mman.h>
 

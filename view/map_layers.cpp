@@ -6,12 +6,6 @@ namespace quenby {
 
 namespace {
 
-template <typename List>
-bool HasRecords(const List* list)
-{
-    return list != nullptr && list->Count() > 0;
-}
-
 TRect ExtentOfPolys(const TESRIPolyList& list)
 {
     TRect extent = list.Get(0)->Bounds;
@@ -43,28 +37,22 @@ TRect ExtentOfPoints(const TESRIPointList& list)
 
 MapLayers MapLayers::Of(const TESRIDataSet* dataSet)
 {
+    MapLayers layers;
     if (dataSet == nullptr)
-        return {};
-    return {dataSet->ShapeList(), dataSet->LineList(), dataSet->PointList()};
-}
-
-TESRIDataSet::Shown MapLayers::Shown() const
-{
-    if (HasRecords(Shapes))
-        return TESRIDataSet::Shown::Polygons;
-    if (HasRecords(Lines))
-        return TESRIDataSet::Shown::Lines;
-    if (HasRecords(Points))
-        return TESRIDataSet::Shown::Points;
-    return TESRIDataSet::Shown::None;
+        return layers;
+    layers.shapes_ = dataSet->ShapeList();
+    layers.lines_ = dataSet->LineList();
+    layers.points_ = dataSet->PointList();
+    layers.shown_ = dataSet->ShownList();
+    return layers;
 }
 
 int MapLayers::ShownCount() const
 {
-    switch (Shown()) {
-    case TESRIDataSet::Shown::Polygons: return Shapes->Count();
-    case TESRIDataSet::Shown::Lines: return Lines->Count();
-    case TESRIDataSet::Shown::Points: return Points->Count();
+    switch (shown_) {
+    case TESRIDataSet::Shown::Polygons: return shapes_->Count();
+    case TESRIDataSet::Shown::Lines: return lines_->Count();
+    case TESRIDataSet::Shown::Points: return points_->Count();
     case TESRIDataSet::Shown::None: break;
     }
     return 0;
@@ -73,9 +61,9 @@ int MapLayers::ShownCount() const
 std::optional<TRect> ExtentOf(const MapLayers& layers)
 {
     switch (layers.Shown()) {
-    case TESRIDataSet::Shown::Polygons: return ExtentOfPolys(*layers.Shapes);
-    case TESRIDataSet::Shown::Lines: return ExtentOfPolys(*layers.Lines);
-    case TESRIDataSet::Shown::Points: return ExtentOfPoints(*layers.Points);
+    case TESRIDataSet::Shown::Polygons: return ExtentOfPolys(*layers.Shapes());
+    case TESRIDataSet::Shown::Lines: return ExtentOfPolys(*layers.Lines());
+    case TESRIDataSet::Shown::Points: return ExtentOfPoints(*layers.Points());
     case TESRIDataSet::Shown::None: break;
     }
     return std::nullopt;

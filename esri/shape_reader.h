@@ -1,0 +1,31 @@
+#pragma once
+
+#include "shape_lists.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace quenby {
+
+class ByteStream;
+
+// What a main file holds: its header and its records sorted into three lists, each created only
+// once a record of its kind has been read in full.
+struct MainFileContents {
+    std::array<std::uint8_t, 100> Header{};
+    std::unique_ptr<TESRIShapeList> Shapes;
+    std::unique_ptr<TESRILineList> Lines;
+    std::unique_ptr<TESRIPointList> Points;
+};
+
+// The value with its four bytes in reverse order.
+std::int32_t SwapInt32(std::int32_t value);
+
+// Reads a main file from the start of stream into contents. False when its structure is
+// incorrect: something it must read is cut short by the end of the file, or a count is negative
+// or larger than the rest of the file can hold. Throws EInvalidOp when a coordinate cannot
+// become map units and std::bad_alloc when memory runs out.
+bool ReadMainFile(ByteStream& stream, MainFileContents& contents);
+
+} // namespace quenby
