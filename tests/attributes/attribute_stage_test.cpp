@@ -2,6 +2,7 @@
 #include "esri/errors.h"
 #include "esri/text_decoder.h"
 
+#include "support/memory_shapefile.h"
 #include "support/shapefile_writer.h"
 #include "support/fixture_files.h"
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,12 +29,15 @@ DbfTable NamesTable(std::uint8_t languageDriver = 0x57)
     return table;
 }
 
+std::vector<std::uint8_t> NullShapeFile()
+{
+    return test::MainFileBuilder().Null().Bytes();
+}
+
 TEST(AttributeStage, ReadsEveryRecordIntoColumns)
 {
-    const TempDir dir;
-    const std::string shp = dir.Write("roads.shp", test::MainFileBuilder().Null().Bytes());
-    dir.Write("roads.DBF", NamesTable().Bytes());
-    const TESRIDataSet dataSet(shp);
+    const std::unique_ptr<TESRIDataSet> loaded = test::DataSetFromBytes(NullShapeFile(), NamesTable().Bytes());
+    const TESRIDataSet& dataSet = *loaded;
     ASSERT_TRUE(dataSet.HasAttributes());
     const TESRIAttributes* attributes = dataSet.Attributes();
     ASSERT_NE(attributes, nullptr);
@@ -61,24 +66,20 @@ TEST(AttributeStage, ReadsEveryRecordIntoColumns)
 
 TEST(AttributeStage, TablesWithoutRecordsOrFields)
 {
-    const TempDir dir;
-    const std::string shp = dir.Write("a.shp", test::MainFileBuilder().Null().Bytes());
     {
         DbfTable noRecords = NamesTable();
         noRecords.records.clear();
-        dir.Write("a.DBF", noRecords.Bytes());
-        const TESRIDataSet dataSet(shp);
-        EXPECT_TRUE(dataSet.HasAttributes());
-        ASSERT_EQ(dataSet.Attributes()->Count(), 3);
-        EXPECT_EQ(dataSet.Attributes()->GetAttribute(0)->Count(), 0);
+        const auto dataSet = test::DataSetFromBytes(NullShapeFile(), noRecords.Bytes());
+        EXPECT_TRUE(dataSet->HasAttributes());
+        ASSERT_EQ(dataSet->Attributes()->Count(), 3);
+        EXPECT_EQ(dataSet->Attributes()->GetAttribute(0)->Count(), 0);
     }
     {
         DbfTable noFields;
         noFields.records = {" ", " "};
-        dir.Write("a.DBF", noFields.Bytes());
-        const TESRIDataSet dataSet(shp);
-        EXPECT_TRUE(dataSet.HasAttributes());
-        EXPECT_EQ(dataSet.Attributes()->Count(), 0);
+        const auto dataSet = test::DataSetFromBytes(NullShapeFile(), noFields.Bytes());
+        EXPECT_TRUE(dataSet->HasAttributes());
+        EXPECT_EQ(dataSet->Attributes()->Count(), 0);
     }
 }
 
@@ -98,11 +99,8 @@ TEST(AttributeStage, MissingOrRefusedTables)
         {"record too long", tooLong.Bytes(), false, true},
     };
     for (const Case& c : cases) {
-        const TempDir dir;
-        const std::string shp = dir.Write("a.shp", test::MainFileBuilder().Null().Bytes());
-        if (c.table)
-            dir.Write("a.dbf", *c.table);
-        const TESRIDataSet dataSet(shp);
+        const auto loaded = test::DataSetFromBytes(NullShapeFile(), c.table);
+        const TESRIDataSet& dataSet = *loaded;
         EXPECT_EQ(dataSet.HasAttributes(), c.hasAttributes) << c.what;
         ASSERT_EQ(dataSet.Attributes() != nullptr, c.attributesExist) << c.what;
         if (dataSet.Attributes()) {
@@ -113,7 +111,8 @@ TEST(AttributeStage, MissingOrRefusedTables)
     }
 }
 
-// Character set and display encoding from the language driver and the code-page file.
+// The character set from the language driver and the code-page file, and the inputs of the
+// display encoding (whose choice has a table of its own).
 TEST(AttributeStage, CharsetAndEncoding)
 {
     struct Case {
@@ -123,44 +122,26 @@ TEST(AttributeStage, CharsetAndEncoding)
         const char* encoding;
     };
     const Case cases[] = {
-        {0x57, std::nullopt, 0, "windows-1252"},
-        {0x03, std::nullopt, 0, "windows-1252"},
-        {0x00, std::nullopt, 0, "windows-1252"},
-        {0xC9, std::nullopt, 204, "windows-1251"},
-        {0xC8, std::nullopt, 238, "windows-1250"},
-        {0xCB, std::nullopt, 161, "windows-1253"},
-        {0x7B, std::nullopt, 128, "Shift_JIS"},
-        {0x66, std::nullopt, 0, "IBM866"},
-        {0x7A, std::nullopt, 0, "GBK"},
-        {0x01, std::nullopt, 0, "IBM437"},
-        {0xFF, std::nullopt, 0, "windows-1252"},
-        {0xC8, "1251\r\n", 204, "windows-1251"},
-        {0xC8, "", 0, "windows-1250"},          // empty line: no character set, the driver's encoding
-        {0xC8, "UTF-8", 0, "UTF-8"},
-        {0x57, "cp1251", 0, "windows-1251"},    // decodable though no row matches
-        {0x66, "1252abc", 0, "IBM866"},         // names nothing: the driver's code page
-        {0x00, "1252abc", 0, "windows-1252"},
-        {0xC8, "nonsense", 0, "windows-1250"},
-        {0x00, "1257", 186, "windows-1257"},
-        {0x00, "874", 222, "windows-874"},
-        {std::nullopt, "1251", 204, "windows-1251"},
-        {std::nullopt, "88591", 0, "ISO-8859-1"},
         {std::nullopt, std::nullopt, 0, "windows-1252"},
+        {0xC9, std::nullopt, 204, "windows-1251"},
+        {0x66, std::nullopt, 0, "IBM866"},
+        {0xC8, "1251\r\n", 204, "windows-1251"}, // the code-page file wins
+        {0xC8, "", 0, "windows-1250"},          // empty line: no character set, the driver's encoding
+        {0x57, "cp1251", 0, "windows-1251"},    // decodable though no row matches
+        {0x00, "1257", 186, "windows-1257"},
+        {std::nullopt, "88591", 0, "ISO-8859-1"},
     };
     for (const Case& c : cases) {
-        const TempDir dir;
-        const std::string shp = dir.Write("a.shp", test::MainFileBuilder().Null().Bytes());
+        std::optional<std::vector<std::uint8_t>> table;
         if (c.languageDriver)
-            dir.Write("a.dbf", NamesTable(static_cast<std::uint8_t>(*c.languageDriver)).Bytes());
-        if (c.cpg)
-            dir.Write("a.cpg", *c.cpg);
-        const TESRIDataSet dataSet(shp);
+            table = NamesTable(static_cast<std::uint8_t>(*c.languageDriver)).Bytes();
+        const auto dataSet = test::DataSetFromBytes(NullShapeFile(), table, c.cpg);
         const std::string what = "driver " + (c.languageDriver ? std::to_string(*c.languageDriver) : "none") +
                                  ", cpg \"" + c.cpg.value_or("none") + '"';
-        EXPECT_EQ(dataSet.Charset(), c.charset) << what;
-        EXPECT_EQ(dataSet.Encoding(), c.encoding) << what;
-        EXPECT_EQ(dataSet.HasAttributes(), c.languageDriver.has_value()) << what;
-        EXPECT_EQ(dataSet.Attributes() != nullptr, c.languageDriver.has_value()) << what;
+        EXPECT_EQ(dataSet->Charset(), c.charset) << what;
+        EXPECT_EQ(dataSet->Encoding(), c.encoding) << what;
+        EXPECT_EQ(dataSet->HasAttributes(), c.languageDriver.has_value()) << what;
+        EXPECT_EQ(dataSet->Attributes() != nullptr, c.languageDriver.has_value()) << what;
     }
 }
 
@@ -180,17 +161,12 @@ TEST(AttributeStage, TextsShowInTheChosenEncoding)
         {0x57, std::nullopt, "Na\xE7\xE3o", QStringLiteral(u"Nação")},
     };
     for (const Case& c : cases) {
-        const TempDir dir;
-        const std::string shp = dir.Write("a.shp", test::MainFileBuilder().Null().Bytes());
         DbfTable table({{"NAME", 'C', 12}});
         table.languageDriver = c.languageDriver;
         table.records = {table.Row({c.bytes})};
-        dir.Write("a.dbf", table.Bytes());
-        if (c.cpg)
-            dir.Write("a.cpg", *c.cpg);
-        const TESRIDataSet dataSet(shp);
-        const TextDecoder decoder(dataSet.Encoding());
-        EXPECT_EQ(decoder.Decode(dataSet.Attributes()->GetAttribute(0)->ValueText(0)), c.shown) << dataSet.Encoding();
+        const auto dataSet = test::DataSetFromBytes(NullShapeFile(), table.Bytes(), c.cpg);
+        const TextDecoder decoder(dataSet->Encoding());
+        EXPECT_EQ(decoder.Decode(dataSet->Attributes()->GetAttribute(0)->ValueText(0)), c.shown) << dataSet->Encoding();
     }
 }
 

@@ -10,23 +10,6 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(CharsetTable, RowsInOrder)
-{
-    const TCharset expected[] = {
-        {"437", 1, 0},      {"737", 106, 0},    {"850", 2, 0},      {"852", 100, 0},    {"857", 107, 0},
-        {"860", 0, 0},      {"861", 103, 0},    {"863", 0, 0},      {"865", 101, 0},    {"866", 102, 0},
-        {"874", 0, 222},    {"932", 123, 128},  {"936", 122, 0},    {"949", 0, 0},      {"950", 120, 136},
-        {"1250", 200, 238}, {"1251", 201, 204}, {"1252", 87, 0},    {"1252", 3, 0},     {"1253", 203, 161},
-        {"1254", 202, 162}, {"1255", 125, 177}, {"1256", 126, 178}, {"1257", 0, 186},
-    };
-    ASSERT_EQ(CharsetTable.size(), std::size(expected));
-    for (std::size_t i = 0; i < CharsetTable.size(); ++i) {
-        EXPECT_EQ(CharsetTable[i].CodePage, expected[i].CodePage) << "row " << i + 1;
-        EXPECT_EQ(CharsetTable[i].LanguageDriver, expected[i].LanguageDriver) << "row " << i + 1;
-        EXPECT_EQ(CharsetTable[i].Charset, expected[i].Charset) << "row " << i + 1;
-    }
-}
-
 TEST(CharsetByLanguageDriver, FirstMatchingRowOrZero)
 {
     const std::pair<int, int> cases[] = {

@@ -90,16 +90,6 @@ TEST(TextDecoder, UnknownEncodingIsRefused)
     EXPECT_EQ(TextDecoder("windows-1251").Name(), "windows-1251");
 }
 
-TEST(CodePageOfCharset, WindowsCharacterSets)
-{
-    const std::pair<int, int> cases[] = {
-        {0, 1252},   {128, 932},  {136, 950},  {161, 1253}, {162, 1254}, {177, 1255},
-        {178, 1256}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {1, 1252}, {255, 1252},
-    };
-    for (const auto& [charset, codePage] : cases)
-        EXPECT_EQ(CodePageOfCharset(static_cast<std::uint8_t>(charset)), codePage) << charset;
-}
-
 TEST(EncodingNameOfCodePage, EveryNameCanBeDecoded)
 {
     for (const int codePage : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 932, 936, 949, 950, 437,

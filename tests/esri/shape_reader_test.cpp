@@ -1,3 +1,4 @@
+#include "support/memory_shapefile.h"
 #include "support/shapefile_writer.h"
 
 #include "esri/dataset.h"
@@ -20,29 +21,30 @@ namespace {
 using test::Bytes;
 using test::XY;
 
+// Main files are read from memory, but where a test is about paths.
 class ShapeReaderTest : public ::testing::Test {
 protected:
-    std::string Write(const std::vector<std::uint8_t>& bytes, std::string_view name = "test.shp")
+    static std::unique_ptr<TESRIDataSet> Load(const std::vector<std::uint8_t>& bytes)
     {
-        return dir_.Write(name, bytes);
+        return test::DataSetFromBytes(bytes, std::nullopt, std::nullopt, "test.shp");
     }
 
     // A main file made of the header and the records, one after another.
-    std::string WriteRecords(const std::vector<Bytes>& records)
+    static std::vector<std::uint8_t> FileOf(const std::vector<Bytes>& records)
     {
         Bytes file = test::ShpHeader();
         for (const auto& r : records)
             file.Append(r);
-        return Write(file);
+        return file;
     }
 
-    static void ExpectStructureError(const std::string& path)
+    static void ExpectStructureError(const std::vector<std::uint8_t>& bytes)
     {
         try {
-            TESRIDataSet dataSet(path);
+            Load(bytes);
             ADD_FAILURE() << "loaded without an error";
         } catch (const EStructureError& e) {
-            EXPECT_EQ(e.what(), path + " has an incorrect structure");
+            EXPECT_STREQ(e.what(), "test.shp has an incorrect structure");
         }
     }
 
@@ -108,9 +110,9 @@ TEST_F(ShapeReaderTest, EveryShorterFileOfOneRecordFails)
         const std::vector<std::uint8_t>& bytes = full;
         for (std::size_t length = 0; length < bytes.size(); ++length) {
             SCOPED_TRACE(length);
-            ExpectStructureError(Write({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)}));
+            ExpectStructureError({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)});
         }
-        EXPECT_NO_THROW(TESRIDataSet{Write(bytes)});
+        EXPECT_NO_THROW(Load(bytes));
     }
 }
 
@@ -120,13 +122,12 @@ TEST_F(ShapeReaderTest, StrayBytesAfterTheLastRecordFail)
         SCOPED_TRACE(stray);
         Bytes file = test::ShpHeader();
         file.Append(test::PolygonRecord(1, {{0, 0}, {1, 1}, {0, 1}})).Repeat(0, stray);
-        ExpectStructureError(Write(file));
+        ExpectStructureError(file);
     }
     // Eight zero bytes are one more record header, with content length 0.
     Bytes file = test::ShpHeader();
     file.Append(test::PolygonRecord(1, {{0, 0}, {1, 1}, {0, 1}})).Repeat(0, 8);
-    TESRIDataSet dataSet(Write(file));
-    EXPECT_EQ(dataSet.ShapeList()->Count(), 1);
+    EXPECT_EQ(Load(file)->ShapeList()->Count(), 1);
 }
 
 TEST_F(ShapeReaderTest, RefusesCountsTheFileCannotHold)
@@ -180,18 +181,23 @@ TEST_F(ShapeReaderTest, RefusesCountsTheFileCannotHold)
         Bytes file = test::ShpHeader();
         file.I32BE(1).I32BE(c.contentLength).Append(c.body).Repeat(0, 64);
         if (c.fits)
-            EXPECT_NO_THROW(TESRIDataSet{Write(file)});
+            EXPECT_NO_THROW(Load(file));
         else
-            ExpectStructureError(Write(file));
+            ExpectStructureError(file);
     }
 }
 
 TEST_F(ShapeReaderTest, StructureErrorNamesThePathAsGiven)
 {
-    const std::string absolute = Write(test::ShpHeader(), "only header.shp");
+    const std::string absolute = dir_.Write("only header.shp", test::ShpHeader());
     const std::string relative = std::filesystem::relative(absolute).string();
     ASSERT_TRUE(std::filesystem::path(relative).is_relative());
-    ExpectStructureError(relative);
+    try {
+        TESRIDataSet dataSet(relative);
+        ADD_FAILURE() << "loaded without an error";
+    } catch (const EStructureError& e) {
+        EXPECT_EQ(e.what(), relative + " has an incorrect structure");
+    }
 }
 
 TEST_F(ShapeReaderTest, MissingFileRaisesTheOpenError)
@@ -202,12 +208,12 @@ TEST_F(ShapeReaderTest, MissingFileRaisesTheOpenError)
 
 TEST_F(ShapeReaderTest, PolygonsKeepWhatTheFileSays)
 {
-    const std::string path = WriteRecords({
+    const auto loaded = Load(FileOf({
         test::PolyRecord(12, 5, {1, 2, 3, 4}, {0, 3}, {{0.5, -0.5}, {1, 1}, {-180, 90}, {2147.483648, 0.0078125}}),
         test::PolyRecord(3, 5, {0, 0, 0, 0}, {}, {}),
         test::PolyRecord(3, 5, {0, 0, 0, 0}, {7, -2}, {{1, 1}}), // part starts are not checked
-    });
-    TESRIDataSet dataSet(path);
+    }));
+    const TESRIDataSet& dataSet = *loaded;
     ASSERT_NE(dataSet.ShapeList(), nullptr);
     EXPECT_EQ(dataSet.LineList(), nullptr);
     EXPECT_EQ(dataSet.PointList(), nullptr);
@@ -239,7 +245,7 @@ TEST_F(ShapeReaderTest, RecordsThatAddNothingAreSteppedOver)
     negativeLength.I32BE(4).I32BE(-3);
     Bytes lengthOneOther; // content too short for its own shape type: nothing more is skipped
     lengthOneOther.I32BE(9).I32BE(1).I32LE(23);
-    const std::string path = WriteRecords({
+    const auto loaded = Load(FileOf({
         test::PolygonRecord(1, {{1, 1}}),
         test::RecordHeader(2, 0),
         negativeLength,
@@ -251,8 +257,8 @@ TEST_F(ShapeReaderTest, RecordsThatAddNothingAreSteppedOver)
         lengthOneOther,
         test::PolygonRecord(10, {{2, 2}}),
         test::NullRecord(11),
-    });
-    TESRIDataSet dataSet(path);
+    }));
+    const TESRIDataSet& dataSet = *loaded;
     ASSERT_NE(dataSet.ShapeList(), nullptr);
     ASSERT_EQ(dataSet.ShapeList()->Count(), 2);
     EXPECT_EQ(dataSet.ShapeList()->GetShape(0)->RecNo, 1);
@@ -262,14 +268,40 @@ TEST_F(ShapeReaderTest, RecordsThatAddNothingAreSteppedOver)
     EXPECT_EQ(dataSet.PointList(), nullptr);
 }
 
+// The bodies of known types are read by their counts: a content length that disagrees with
+// the body, shorter or longer, changes nothing as long as it is above 0.
+TEST_F(ShapeReaderTest, KnownTypesAreReadByTheirCountsNotTheirContentLength)
+{
+    const auto withContentLength = [](Bytes record, std::int32_t words) {
+        std::vector<std::uint8_t> bytes = record.Data();
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(words >> (24 - 8 * i));
+        Bytes changed;
+        return changed.Append(bytes);
+    };
+    for (const std::int32_t words : {1, 2, 20, 1000000}) {
+        SCOPED_TRACE(words);
+        const auto loaded = Load(FileOf({
+            withContentLength(test::PolygonRecord(1, {{1, 1}, {2, 2}}), words),
+            withContentLength(test::PointRecord(2, {3, 4}), words),
+            withContentLength(test::MultiPointRecord(3, {{5, 6}}), words),
+            test::PolygonRecord(4, {{7, 8}}),
+        }));
+        ASSERT_EQ(loaded->ShapeList()->Count(), 2);
+        EXPECT_EQ(PointsOf(*loaded->ShapeList()->GetShape(1)), (std::vector<TPoint>{{7000000, 8000000}}));
+        ASSERT_EQ(loaded->PointList()->Count(), 2);
+        EXPECT_EQ(loaded->PointList()->GetPoint(1)->X, 5000000);
+    }
+}
+
 TEST_F(ShapeReaderTest, MultipointGivesOnePointRecordPerPoint)
 {
-    const std::string path = WriteRecords({
+    const auto loaded = Load(FileOf({
         test::MultiPointRecord(7, {{1, 2}, {3, 4}, {5, 6}}),
         test::PointRecord(8, {-1, -2}),
         test::MultiPointRecord(9, {}),
-    });
-    TESRIDataSet dataSet(path);
+    }));
+    const TESRIDataSet& dataSet = *loaded;
     ASSERT_NE(dataSet.PointList(), nullptr);
     const TESRIPointList& list = *dataSet.PointList();
     ASSERT_EQ(list.Count(), 4);
@@ -307,7 +339,8 @@ TEST_F(ShapeReaderTest, ListsExistForEveryKindReadAndTheFirstNonEmptyIsShown)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TESRIDataSet dataSet(WriteRecords(c.records));
+        const auto loaded = Load(FileOf(c.records));
+        const TESRIDataSet& dataSet = *loaded;
         EXPECT_EQ(dataSet.ShapeList() ? dataSet.ShapeList()->Count() : -1, c.polygons);
         EXPECT_EQ(dataSet.LineList() ? dataSet.LineList()->Count() : -1, c.lines);
         EXPECT_EQ(dataSet.PointList() ? dataSet.PointList()->Count() : -1, c.points);
@@ -324,7 +357,7 @@ TEST_F(ShapeReaderTest, AFailingLaterRecordLeavesNoDataSet)
     file.Append(test::PolygonRecord(1, {{1, 1}})).Append(test::PointRecord(2, {1, 1}));
     file.Append(test::MultiPointRecord(3, {{1, 1}}));
     file.Append({truncated.Data().begin(), truncated.Data().end() - 1});
-    ExpectStructureError(Write(file));
+    ExpectStructureError(file);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Bytes> badCoordinates[] = {
@@ -335,7 +368,7 @@ TEST_F(ShapeReaderTest, AFailingLaterRecordLeavesNoDataSet)
     };
     for (const auto& records : badCoordinates) {
         try {
-            TESRIDataSet dataSet(WriteRecords(records));
+            Load(FileOf(records));
             ADD_FAILURE() << "loaded without an error";
         } catch (const EInvalidOp& e) {
             EXPECT_STREQ(e.what(), "Invalid floating point operation");
@@ -364,7 +397,8 @@ TEST_F(ShapeReaderTest, LargeRecordsAndManyRecordsAreReadWhole)
     for (std::size_t i = 0; i < manyParts.size(); ++i)
         manyParts[i] = static_cast<std::int32_t>(i * 3);
     file.Append(test::PolyRecord(5003, 5, {0, 0, 1, 1}, manyParts, {{1, 2}}));
-    TESRIDataSet dataSet(Write(file));
+    const auto loaded = Load(file);
+    const TESRIDataSet& dataSet = *loaded;
 
     const TPolyRec& polygon = *dataSet.ShapeList()->GetShape(0);
     EXPECT_EQ(PartsOf(polygon), manyParts);
