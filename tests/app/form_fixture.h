@@ -6,7 +6,11 @@
 #include "app/form_quenby.h"
 #include "app/map_box.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QSplitter>
 #include <QStringList>
 #include <QTest>
@@ -18,6 +22,12 @@
 #include <string>
 
 namespace quenby::test {
+
+// Two views with the same centre and scale.
+inline bool SameView(const MapView& a, const MapView& b)
+{
+    return a.CenterX == b.CenterX && a.CenterY == b.CenterY && a.Scale == b.Scale;
+}
 
 // A shown, activated main window of 647 x 575 client pixels, with its message box and cursor
 // position replaced, and a folder for the shapefiles it loads.
@@ -82,6 +92,17 @@ protected:
     MapBox* Img() const { return Part<MapBox>("img"); }
     DrawGrid* Grid() const { return Part<DrawGrid>("grd"); }
     QSplitter* Splitter() const { return Part<QSplitter>("Splitter1"); }
+
+    // What the screen shows of widget now (the window's backing store), without painting it anew.
+    QImage OnScreen(QWidget* widget) const
+    {
+        QApplication::processEvents();
+        const QPoint at = widget->mapTo(form.get(), QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(form->winId(), at.x(), at.y(), widget->width(), widget->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
 
     // Makes the window's client area height pixels high as the window system would.
     void ResizeClient(int height)

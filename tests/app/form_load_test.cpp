@@ -1,9 +1,13 @@
 #include "form_fixture.h"
 
+#include "app/quenby_application.h"
 #include "esri/errors.h"
+#include "view/map_painter.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace quenby::test {
 namespace {
@@ -145,6 +149,36 @@ TEST_F(LoadFileTest, CloseEmptiesTheGridAndKeepsTitleAndLayout)
     EXPECT_EQ(form->MapAreaHeight(), 402);
     EXPECT_FALSE(AttributeArea()->isHidden());
     EXPECT_EQ(Grid()->CellText(0, 0), QString());
+}
+
+TEST_F(LoadFileTest, CloseRepaintsTheMapAtOnce)
+{
+    ASSERT_TRUE(form->LoadFile(SquaresWithoutTable()));
+    const QPoint middle(Img()->width() / 2, Img()->height() / 2);
+    ASSERT_EQ(OnScreen(Img()).pixel(middle), 0xFFFFFFFFu) << "the polygon";
+    form->Close1Click();
+    const QImage shown = OnScreen(Img());
+    EXPECT_EQ(shown.pixel(middle), MapBackgroundColor);
+    EXPECT_EQ(shown.pixel(0, 0), 0xFF000000u) << "framed";
+}
+
+TEST_F(LoadFileTest, ErrorOfALoadFromTheOpenDialogReachesTheErrorBoxOnce)
+{
+    const QString broken = QString::fromStdString(dir.Write("broken.shp", Bytes().Repeat(0, 99)));
+    QStringList errors;
+    static_cast<QuenbyApplication*>(qApp)->SetErrorSink([&](const QString& text) { errors << text; });
+    auto* dialog = Part<QFileDialog>("OpenDlg");
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->selectFile(broken);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Part<QAction>("Open1")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000));
+    QApplication::processEvents();
+    static_cast<QuenbyApplication*>(qApp)->SetErrorSink({});
+    EXPECT_EQ(errors, QStringList{broken + " has an incorrect structure"});
+    EXPECT_EQ(form->DataSet(), nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Quenby"));
 }
 
 TEST_F(LoadFileTest, CellTextsByRowAndColumn)

@@ -27,11 +27,6 @@ protected:
                           false);
         QApplication::sendEvent(form->windowHandle(), &event);
     }
-
-    static bool SameView(const MapView& a, const MapView& b)
-    {
-        return a.CenterX == b.CenterX && a.CenterY == b.CenterY && a.Scale == b.Scale;
-    }
 };
 
 TEST_F(MouseTest, DragWithTheLeftButtonMovesTheCentre)
@@ -82,6 +77,26 @@ TEST_F(MouseTest, MapIsFramedOnTheBoxAndNotInTheBuffer)
     EXPECT_EQ(preview.pixel(0, 0), MapBackgroundColor);
     EXPECT_EQ(preview.pixel(w / 2 + 10, h / 2), 0xFFFFFFFFu);
     QTest::mouseRelease(Img(), Qt::LeftButton, {}, QPoint(110, 100));
+}
+
+TEST_F(MouseTest, AWheelTurnDuringADragShowsAtOnce)
+{
+    LoadWithoutTable();
+    QTest::mousePress(Img(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(Img(), QPoint(110, 100));
+    const QImage before = form->Buffer()->copy();
+    const QImage previewBefore = OnScreen(Img());
+    Turn(Img(), {110, 100}, 120);
+    EXPECT_NE(form->Buffer()->copy(), before) << "the buffer is drawn at the new view";
+    EXPECT_NE(OnScreen(Img()), previewBefore) << "the preview shows it";
+
+    const QImage zoomed = form->Buffer()->copy();
+    QTest::mouseMove(Img(), QPoint(130, 100));
+    const QImage preview = OnScreen(Img());
+    for (int y = 0; y < zoomed.height(); y += 7)
+        for (int x = 0; x + 30 < zoomed.width(); x += 7)
+            ASSERT_EQ(preview.pixel(x + 30, y), zoomed.pixel(x, y)) << x << "," << y << ": the new buffer, shifted";
+    QTest::mouseRelease(Img(), Qt::LeftButton, {}, QPoint(130, 100));
 }
 
 TEST_F(MouseTest, WheelOverTheMapZoomsAboutTheCursor)

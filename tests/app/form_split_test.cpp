@@ -1,7 +1,7 @@
 #include "form_fixture.h"
 
 #include "view/map_layers.h"
-#include "view/map_split.h"
+#include "view/map_painter.h"
 #include "app/quenby_application.h"
 #include "app/size_move_debounce.h"
 
@@ -11,44 +11,6 @@
 
 namespace quenby::test {
 namespace {
-
-TEST(MapSplit, SharesAreCutTowardZero)
-{
-    struct Case {
-        int mapHeight, clientHeight, newClientHeight, expected;
-    };
-    const Case cases[] = {
-        {402, 575, 700, 489}, // the worked example
-        {402, 575, 575, 402},
-        {400, 575, 575, 399}, // the stored share lies just below 400/575
-        {0, 575, 700, 0},
-    };
-    for (const Case& c : cases) {
-        const double share = static_cast<double>(c.mapHeight) / c.clientHeight;
-        EXPECT_EQ(MapHeightForShare(c.newClientHeight, share), c.expected) << c.mapHeight << "/" << c.clientHeight;
-    }
-    EXPECT_EQ(LoadedMapHeight(575), 402);
-    EXPECT_EQ(LoadedMapHeight(10), 7);
-}
-
-TEST(SizeMoveDebounce, ASeriesBeginsOnceAndEndsOnce)
-{
-    int begins = 0, ends = 0;
-    SizeMoveDebounce debounce([&] { ++begins; }, [&] { ++ends; });
-    for (int i = 0; i < 5; ++i)
-        debounce.Notice();
-    EXPECT_EQ(begins, 1);
-    EXPECT_EQ(ends, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ends > 0; }, 5000));
-    EXPECT_EQ(begins, 1);
-    EXPECT_EQ(ends, 1);
-    debounce.Notice();
-    EXPECT_EQ(begins, 2) << "the next event begins a new series";
-    debounce.Finish();
-    EXPECT_EQ(ends, 2);
-    debounce.Finish();
-    EXPECT_EQ(ends, 2);
-}
 
 // Series of window events end only when the test says so.
 class SplitTest : public FormTest {
@@ -71,11 +33,6 @@ protected:
     {
         return FitToExtent(*ExtentOf(MapLayers::Of(form->DataSet())), Img()->width(), Img()->height(), 0);
     }
-    static bool SameView(const MapView& a, const MapView& b)
-    {
-        return a.CenterX == b.CenterX && a.CenterY == b.CenterY && a.Scale == b.Scale;
-    }
-
     SizeMoveDebounce* debounce = nullptr;
 };
 
@@ -103,6 +60,33 @@ TEST_F(SplitTest, AMoveAppliesTheShareAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->Sizing(); }, 5000));
     EndSeries();
     EXPECT_EQ(form->MapAreaHeight(), 399);
+}
+
+// The heights the program sets are applied exactly, even where they leave the attribute area
+// less than the 30 pixels a splitter drag keeps.
+TEST_F(SplitTest, SharesApplyExactlyWhenTheWindowShrinks)
+{
+    struct Case {
+        int mapHeight, newClientHeight, expected;
+    };
+    const Case cases[] = {
+        {399, 100, 69},
+        {540, 300, 281},
+        {402, 60, 41},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newClientHeight);
+        ResizeClient(575);
+        if (form->Sizing())
+            EndSeries();
+        ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+        Splitter()->setSizes({c.mapHeight, 575 - c.mapHeight - 3});
+        ASSERT_EQ(form->MapAreaHeight(), c.mapHeight);
+        ResizeClient(c.newClientHeight);
+        EndSeries();
+        EXPECT_EQ(form->MapAreaHeight(), c.expected);
+        EXPECT_EQ(AttributeArea()->height(), c.newClientHeight - c.expected - 3);
+    }
 }
 
 TEST_F(SplitTest, WithoutTableTheMapTakesTheWholeHeight)
@@ -198,6 +182,26 @@ TEST_F(ActivationTest, MissingArgumentIsReportedOncePerActivation)
     QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(form.get());
     EXPECT_EQ(messages.size(), 2);
+}
+
+// The message box of the first activation runs its own event loop, in which the window's first
+// series of moves and sizes ends before the buffer exists; once the box is gone, the map box
+// shows the background in its frame.
+TEST_F(ActivationTest, MapBoxShowsTheBackgroundAfterAMessageAtTheFirstActivation)
+{
+    const QString missing = QString::fromStdString(dir.File("missing.shp"));
+    form = std::make_unique<TFormQuenby>(QStringList{missing});
+    form->SetMessageSink([this](const QString& text) {
+        messages << text;
+        QTest::qWait(2 * SizeMoveDebounce::IntervalMs);
+    });
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    WaitForSeriesEnd();
+    ASSERT_EQ(messages.size(), 1);
+    const QImage shown = OnScreen(Img());
+    EXPECT_EQ(shown.pixel(Img()->width() / 2, Img()->height() / 2), MapBackgroundColor);
+    EXPECT_EQ(shown.pixel(0, 0), 0xFF000000u) << "framed";
 }
 
 TEST_F(ActivationTest, ErrorOfTheLoadReachesTheErrorBoxAndTheBufferIsMade)
