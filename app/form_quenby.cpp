@@ -5,6 +5,7 @@
 #include "quenby_application.h"
 #include "size_move_debounce.h"
 
+#include "view/map_picture.h"
 #include "view/map_split.h"
 
 #include <QAction>
@@ -315,10 +316,8 @@ void TFormQuenby::SetCenter()
 {
     if (!FDataSet)
         return;
-    const std::optional<TRect>& extent = FDataSet->Extent();
-    if (!extent)
-        return;
-    SetView(FitToExtent(*extent, BoxSize().width(), BoxSize().height(), FScale));
+    if (const std::optional<MapView> fitted = FitToDocument(*FDataSet, BoxSize().width(), BoxSize().height(), FScale))
+        SetView(*fitted);
 }
 
 // ---- painting ----
@@ -351,9 +350,7 @@ void TFormQuenby::imgPaint(QPainter& canvas)
     }
     // Whatever the buffer holds by now is shown, framed; the frame never goes into the buffer.
     canvas.drawImage(0, 0, *FBuffer);
-    canvas.setPen(QPen(Qt::black, 0));
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawRect(img->rect().adjusted(0, 0, -1, -1));
+    DrawMapFrame(canvas, img->width(), img->height());
 }
 
 void TFormQuenby::DrawDragPreview(QPainter& canvas)
