@@ -128,6 +128,8 @@ int main(int argc, char* argv[])
         const QImage picture = quenby::MapPicture(document, size.width, size.height);
         if (picture.isNull())
             throw std::bad_alloc();
+        // Qt's own PNG writer: no image plugins are looked for or loaded (SVG, JPEG ...), which
+        // saves their loading on every thumbnail.
         QCoreApplication::setLibraryPaths({});
         QByteArray png;
         QBuffer buffer(&png);
