@@ -1,15 +1,19 @@
 #include "form_quenby.h"
 
+#include "busy_cursor.h"
 #include "draw_grid.h"
 #include "map_box.h"
 #include "quenby_application.h"
+#include "shapefile_drop.h"
 #include "size_move_debounce.h"
 
+#include "view/map_picture.h"
 #include "view/map_split.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -68,6 +72,7 @@ TFormQuenby::~TFormQuenby() = default;
 void TFormQuenby::CreateComponents()
 {
     setWindowTitle(QStringLiteral("Quenby"));
+    setAcceptDrops(true);
     QFont formFont(QStringLiteral("Tahoma")); // Qt substitutes a similar face where it is missing
     formFont.setPixelSize(11);
     setFont(formFont);
@@ -179,8 +184,13 @@ void TFormQuenby::Open1Click()
 {
     if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
         return;
+    OpenFile(OpenDlg->selectedFiles().first());
+}
+
+void TFormQuenby::OpenFile(const QString& path)
+{
     try {
-        LoadFile(OpenDlg->selectedFiles().first());
+        LoadFile(path);
     } catch (...) {
         QuenbyApplication::ReportError(std::current_exception());
     }
@@ -208,6 +218,7 @@ bool TFormQuenby::LoadFile(const QString& path)
         FShowMessage(QStringLiteral("File \"") + path + QStringLiteral("\" does not exist"));
         return false;
     }
+    const BusyCursor busy;
     FDataSet.reset();
     // Should the load fail, the grid and the map show the empty document at their next paint.
     grd->viewport()->update();
@@ -315,10 +326,8 @@ void TFormQuenby::SetCenter()
 {
     if (!FDataSet)
         return;
-    const std::optional<TRect>& extent = FDataSet->Extent();
-    if (!extent)
-        return;
-    SetView(FitToExtent(*extent, BoxSize().width(), BoxSize().height(), FScale));
+    if (const std::optional<MapView> fitted = FitToDocument(*FDataSet, BoxSize().width(), BoxSize().height(), FScale))
+        SetView(*fitted);
 }
 
 // ---- painting ----
@@ -351,9 +360,7 @@ void TFormQuenby::imgPaint(QPainter& canvas)
     }
     // Whatever the buffer holds by now is shown, framed; the frame never goes into the buffer.
     canvas.drawImage(0, 0, *FBuffer);
-    canvas.setPen(QPen(Qt::black, 0));
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawRect(img->rect().adjusted(0, 0, -1, -1));
+    DrawMapFrame(canvas, img->width(), img->height());
 }
 
 void TFormQuenby::DrawDragPreview(QPainter& canvas)
@@ -423,6 +430,28 @@ void TFormQuenby::wheelEvent(QWheelEvent* event)
     if (delta != 0)
         FormMouseWheel(this, event->modifiers(), delta, event->globalPosition().toPoint(), handled);
     event->setAccepted(handled);
+}
+
+// ---- files dropped on the window ----
+
+void TFormQuenby::dragEnterEvent(QDragEnterEvent* event)
+{
+    TakeShapefileDrag(event);
+}
+
+void TFormQuenby::dragMoveEvent(QDragMoveEvent* event)
+{
+    TakeShapefileDrag(event);
+}
+
+void TFormQuenby::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> path = TakeShapefileDrag(event);
+    if (!path)
+        return;
+    // Opened once the drop is over: the program the file came from is not kept waiting for
+    // the load, and a message box of the load does not run inside the drop.
+    QMetaObject::invokeMethod(this, [this, path = *path] { OpenFile(path); }, Qt::QueuedConnection);
 }
 
 // ---- the grid ----

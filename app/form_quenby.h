@@ -64,6 +64,8 @@ public:
     // Opens the shapefile at path as the new document. False, after a message, when no file
     // is there. Throws what the data set's constructor throws; the document is then closed.
     bool LoadFile(const QString& path);
+    // LoadFile as File > Open and a dropped file call it: its error is reported, not thrown.
+    void OpenFile(const QString& path);
     // Fits the view to the shown list's extent in the map box; nothing without shapes.
     void SetCenter();
     bool RectInView(const TRect& A, const TRect& V) const { return quenby::RectInView(A, V); }
@@ -93,6 +95,10 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // One local .shp file dropped on the window is opened; any other drag is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

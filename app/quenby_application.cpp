@@ -2,6 +2,8 @@
 
 #include "esri/errors.h"
 
+#include <QFile>
+#include <QIcon>
 #include <QMessageBox>
 
 namespace quenby {
@@ -21,7 +23,14 @@ QString TextOf(std::exception_ptr error)
 
 } // namespace
 
-QuenbyApplication::QuenbyApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QuenbyApplication::QuenbyApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Every window's icon; a build without the icon file has none (QIcon of a missing file
+    // would not be null, so the file is asked for first).
+    const QString icon = QStringLiteral(":/icons/quenby.svg");
+    if (QFile::exists(icon))
+        setWindowIcon(QIcon(icon));
+}
 
 void QuenbyApplication::ReportError(std::exception_ptr error)
 {

@@ -40,6 +40,10 @@ int main(int argc, char* argv[])
             std::fputs(Usage, stdout);
             return 0;
         }
+        if (!optionsEnded && arg == "--version") {
+            std::puts("quenby-dump " QUENBY_VERSION);
+            return 0;
+        }
         if (!optionsEnded && arg == "--summary") {
             summary = true;
         } else if (!optionsEnded && arg == "--") {

@@ -1,0 +1,197 @@
+// quenby-render run as a process, as a file manager's thumbnailer runs it: without a display.
+#include "tool_process.h"
+
+#include "support/shapefile_writer.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quenby::test {
+namespace {
+
+constexpr QRgb Background = 0xFFA6CAF0; // red 166, green 202, blue 240
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb Black = 0xFF000000;
+const std::string Usage = "usage: quenby-render <file.shp> <out.png> [--size WxH | --size N]\n";
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class QuenbyRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directory(OutFolder()); }
+
+    ProgramRun Render(const std::vector<std::string>& args) { return RunWithoutDisplay(QUENBY_RENDER, args, dir_); }
+
+    // The pictures go to a folder of their own, so that what else lies there shows.
+    std::filesystem::path OutFolder() const { return dir_.Path() / "out"; }
+    std::string Out(const std::string& name) const { return (OutFolder() / name).string(); }
+    std::vector<std::string> OutFolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(OutFolder()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    // Two squares side by side, without table: A from (0, 0) to (4, 4) and B from (6, 1) to
+    // (10, 5), so that the extent is 10 x 5 units.
+    std::string TwoSquares()
+    {
+        MainFileBuilder shapes;
+        shapes.Polygon({0}, {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}});
+        shapes.Polygon({0}, {{6, 1}, {6, 5}, {10, 5}, {10, 1}, {6, 1}});
+        return dir_.Write("squares.shp", shapes.Bytes());
+    }
+
+    TempDir dir_;
+};
+
+// The two squares as the fit places them in a box of width x height: the extent's middle
+// (5, 2.5) at the box's middle, scale pixels per unit the smaller quotient of the two axes.
+void ExpectTwoSquaresFramed(const QImage& picture, int width, int height)
+{
+    ASSERT_EQ(picture.size(), QSize(width, height));
+    for (int x = 0; x < width; ++x) {
+        ASSERT_EQ(picture.pixel(x, 0), Black) << "frame, top, x " << x;
+        ASSERT_EQ(picture.pixel(x, height - 1), Black) << "frame, bottom, x " << x;
+    }
+    for (int y = 0; y < height; ++y) {
+        ASSERT_EQ(picture.pixel(0, y), Black) << "frame, left, y " << y;
+        ASSERT_EQ(picture.pixel(width - 1, y), Black) << "frame, right, y " << y;
+    }
+    const double scale = std::min(width / 10.0, height / 5.0);
+    const auto px = [&](double x) { return static_cast<int>(width / 2.0 + (x - 5) * scale); };
+    const auto py = [&](double y) { return static_cast<int>(height / 2.0 - (y - 2.5) * scale); };
+    const int row = py(2.5); // crosses both squares
+    EXPECT_EQ(picture.pixel(px(2), row), White) << "inside A";
+    EXPECT_EQ(picture.pixel(px(8), row), White) << "inside B";
+    EXPECT_EQ(picture.pixel(px(5), row), Background) << "between them";
+    EXPECT_EQ(picture.pixel(px(2), py(4.5)), Background) << "above A";
+    EXPECT_EQ(picture.pixel(px(8), py(0.5)), Background) << "below B";
+    // Black outlines on the squares' inner edges, give or take the pixel the cut lands on.
+    for (const double edge : {4.0, 6.0}) {
+        int black = 0;
+        for (int x = px(edge) - 1; x <= px(edge) + 1; ++x)
+            black += picture.pixel(x, row) == Black;
+        EXPECT_GE(black, 1) << "outline at x = " << edge;
+    }
+}
+
+TEST_F(QuenbyRenderTest, WritesTheFramedMapAtTheSizeAsked)
+{
+    const std::string shp = TwoSquares();
+    struct Case {
+        std::string png;
+        std::vector<std::string> args;
+        int width, height;
+    };
+    const Case cases[] = {
+        {Out("default.png"), {shp, Out("default.png")}, 643, 344},
+        {Out("wide.png"), {shp, Out("wide.png"), "--size", "200x100"}, 200, 100},
+        {Out("square.png"), {"--size", "300", shp, Out("square.png")}, 300, 300},
+        {Out("narrow.png"), {shp, "--size=40X300", "--", Out("narrow.png")}, 40, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.png);
+        const ProgramRun run = Render(c.args);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "") << "no warning either, without a display";
+        EXPECT_EQ(run.out, "");
+        ExpectTwoSquaresFramed(QImage(QString::fromStdString(c.png)), c.width, c.height);
+    }
+    EXPECT_EQ(OutFolderNames().size(), 4u) << "no temporary files left";
+}
+
+TEST_F(QuenbyRenderTest, FailedLoadsWriteNothingAndExitWithOne)
+{
+    const std::string broken = dir_.Write("broken.shp", Bytes().Repeat(0, 99));
+    const std::string missing = dir_.File("missing.shp");
+    const std::string old = dir_.Write("out/old.png", "what was there");
+    struct Case {
+        std::string input, output, message;
+    };
+    const Case cases[] = {
+        {broken, Out("new.png"), broken + " has an incorrect structure\n"},
+        {broken, old, broken + " has an incorrect structure\n"},
+        {missing, old, "File \"" + missing + "\" does not exist\n"},
+        {dir_.Path().string(), old, "File \"" + dir_.Path().string() + "\" does not exist\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input + " -> " + c.output);
+        const ProgramRun run = Render({c.input, c.output});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(OutFolderNames(), std::vector<std::string>{"old.png"});
+        EXPECT_EQ(ReadAll(old), "what was there");
+    }
+
+    // A picture that cannot be written: the reason, and nothing left behind.
+    const std::string shp = TwoSquares();
+    const std::string intoFolder = Out("");
+    const ProgramRun run = Render({shp, intoFolder});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("cannot write " + intoFolder + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(OutFolderNames(), std::vector<std::string>{"old.png"});
+}
+
+TEST_F(QuenbyRenderTest, BadUsageExitsWithTwoHelpAndVersionWithZero)
+{
+    const std::string shp = TwoSquares();
+    const std::string png = Out("p.png");
+    const std::vector<std::string> badUsages[] = {
+        {},
+        {shp},
+        {shp, png, png},
+        {shp, png, "--size"},
+        {shp, png, "--size", "0"},
+        {shp, png, "--size", "20x"},
+        {shp, png, "--size", "x20"},
+        {shp, png, "--size", "-5"},
+        {shp, png, "--size", "20x20x20"},
+        {shp, png, "--size", "16385"},
+        {shp, png, "--size", "ten"},
+        {shp, png, "-s", "20"},
+        {"--bogus", shp, png},
+    };
+    for (const auto& args : badUsages) {
+        const ProgramRun run = Render(args);
+        EXPECT_EQ(run.exitCode, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(run.err.find(Usage), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(OutFolderNames().empty());
+
+    const ProgramRun help = Render({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out, Usage);
+}
+
+// Every program answers --version with the project's one version number, the viewer too,
+// before it needs a display.
+TEST_F(QuenbyRenderTest, EveryProgramPrintsTheProjectsVersion)
+{
+    const std::pair<std::string, std::string> programs[] = {
+        {QUENBY_RENDER, "quenby-render"}, {QUENBY_DUMP, "quenby-dump"}, {QUENBY_VIEWER, "quenby"}};
+    for (const auto& [path, name] : programs) {
+        const ProgramRun run = RunWithoutDisplay(path, {"--version"}, dir_);
+        EXPECT_EQ(run.exitCode, 0) << name;
+        EXPECT_EQ(run.out, name + " " QUENBY_VERSION "\n");
+        EXPECT_EQ(run.err, "") << name;
+    }
+}
+
+} // namespace
+} // namespace quenby::test
