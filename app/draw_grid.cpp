@@ -1,5 +1,7 @@
 #include "draw_grid.h"
 
+#include "grid_accessibility.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -38,19 +40,25 @@ void DrawGrid::SetCellText(CellTextSource cellText)
 void DrawGrid::SetColCount(int count)
 {
     state_.SetColCount(count);
-    Changed();
+    CountsChanged();
 }
 
 void DrawGrid::SetRowCount(int count)
 {
     state_.SetRowCount(count);
-    Changed();
+    CountsChanged();
 }
 
 void DrawGrid::SetFixedRows(int count)
 {
     state_.SetFixedRows(count);
+    CountsChanged();
+}
+
+void DrawGrid::CountsChanged()
+{
     Changed();
+    NotifyGridCountsChanged(*this);
 }
 
 QString DrawGrid::CellText(int col, int row) const
@@ -60,10 +68,24 @@ QString DrawGrid::CellText(int col, int row) const
     return cellText_(col, row);
 }
 
+void DrawGrid::SetCurrent(int col, int row)
+{
+    SetCurrentCell(col, row);
+}
+
 void DrawGrid::MoveCurrent(std::int64_t col, std::int64_t row)
 {
+    SetCurrentCell(col, row);
+    emit cellChosen(Col(), Row());
+}
+
+void DrawGrid::SetCurrentCell(std::int64_t col, std::int64_t row)
+{
+    const GridCell before = state_.Current();
     state_.SetCurrent(col, row);
     Changed();
+    if (state_.Current() != before)
+        NotifyGridCurrentCell(*this);
 }
 
 void DrawGrid::Changed()
@@ -115,6 +137,7 @@ void DrawGrid::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    NotifyGridCurrentCell(*this); // the focus lands on the current cell
 }
 
 void DrawGrid::focusOutEvent(QFocusEvent* event)
@@ -145,6 +168,8 @@ void DrawGrid::keyPressEvent(QKeyEvent* event)
     }
     case Qt::Key_Home: MoveCurrent(0, ctrl ? FixedRows() : row); break;
     case Qt::Key_End: MoveCurrent(lastCol, ctrl ? RowCount() - 1 : row); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: emit cellActivated(Col(), Row()); break;
     default: QAbstractScrollArea::keyPressEvent(event); return;
     }
     event->accept();
@@ -208,6 +233,21 @@ void DrawGrid::mouseReleaseEvent(QMouseEvent* event)
     }
     sizingCol_ = -1;
     selecting_ = false;
+}
+
+void DrawGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    const int row = state_.RowAt(pos.y());
+    const int col = state_.ColAt(pos.x());
+    if (row < FixedRows() || col < 0 || SizingColAt(pos) >= 0)
+        return;
+    MoveCurrent(col, row);
+    emit cellActivated(Col(), Row());
 }
 
 bool DrawGrid::event(QEvent* event)

@@ -14,7 +14,9 @@ namespace quenby {
 // are placed by arithmetic (DrawGridState), so that ten million rows cost no more than ten.
 // Rows are 18 pixels high, columns 64 wide until the user drags a border in a fixed row. The
 // current cell moves with the arrow keys, PageUp/PageDown, Home/End, Ctrl+Home/Ctrl+End and a
-// click; one wheel notch moves it one row, unless the notch's handler takes it.
+// click; one wheel notch moves it one row, unless the notch's handler takes it. A double click
+// on a cell or Enter activates the current cell. Assistive technologies read it as a table
+// (grid_accessibility.h).
 class DrawGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -47,10 +49,20 @@ public:
     // Grid row and column of the current cell (fixed rows counted).
     int Row() const { return state_.Current().Row; }
     int Col() const { return state_.Current().Col; }
+    // Moves the current cell as the program wants it, clamped like the user's moves and scrolled
+    // into view; cellChosen is not emitted.
+    void SetCurrent(int col, int row);
     // The text shown in grid column col, grid row row; empty outside the grid.
     QString CellText(int col, int row) const;
     // Where rows and columns are, the current cell and the scroll position.
     const DrawGridState& State() const { return state_; }
+
+signals:
+    // The user put the current cell on (col, row) with a click, a key or the wheel, also when it
+    // was there already.
+    void cellChosen(int col, int row);
+    // The user double-clicked the cell (col, row), which is current, or pressed Enter on it.
+    void cellActivated(int col, int row);
 
 protected:
     bool event(QEvent* event) override;
@@ -62,12 +74,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // A move by the user: emits cellChosen.
     void MoveCurrent(std::int64_t col, std::int64_t row);
+    void SetCurrentCell(std::int64_t col, std::int64_t row);
+    void CountsChanged();
     // Brings the scroll bars to the state and repaints.
     void Changed();
     void SyncScrollBars();

@@ -2,12 +2,16 @@
 
 #include "busy_cursor.h"
 #include "draw_grid.h"
+#include "grid_accessibility.h"
 #include "map_box.h"
+#include "map_description.h"
 #include "quenby_application.h"
 #include "shapefile_drop.h"
 #include "size_move_debounce.h"
 
 #include "view/map_picture.h"
+#include "view/highlight_painter.h"
+#include "view/identify.h"
 #include "view/map_split.h"
 
 #include <QAction>
@@ -29,6 +33,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -42,6 +47,7 @@ constexpr int InitialMapHeight = 361;
 constexpr int SplitterHandleHeight = 3;
 constexpr int CollapseLimit = 30;        // a splitter drag leaving the map area this high or lower collapses it
 constexpr int MinAttributeHeight = 30;   // a splitter drag leaves the attribute area at least this high
+constexpr int ClickSlop = 2;             // a release this many pixels or fewer from the press is a click
 
 // A group box whose one child fills it; the child is added by the caller.
 QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* parent)
@@ -71,6 +77,7 @@ TFormQuenby::~TFormQuenby() = default;
 
 void TFormQuenby::CreateComponents()
 {
+    InstallGridAccessibility();
     setWindowTitle(QStringLiteral("Quenby"));
     setAcceptDrops(true);
     QFont formFont(QStringLiteral("Tahoma")); // Qt substitutes a similar face where it is missing
@@ -104,6 +111,8 @@ void TFormQuenby::CreateComponents()
     img = new MapBox(GroupBox1);
     GroupBox1->layout()->addWidget(img);
     img->setObjectName(QStringLiteral("img"));
+    img->setAccessibleName(QStringLiteral("Map"));
+    img->setAccessibleDescription(MapDescription(nullptr, std::nullopt));
     img->SetOnPaint([this](QPainter& canvas) {
         if (FDragging)
             DrawDragPreview(canvas);
@@ -124,6 +133,9 @@ void TFormQuenby::CreateComponents()
     grd = new DrawGrid(GroupBox2);
     GroupBox2->layout()->addWidget(grd);
     grd->setObjectName(QStringLiteral("grd"));
+    grd->setAccessibleName(QStringLiteral("Attributes"));
+    connect(grd, &DrawGrid::cellChosen, this, [this](int col, int row) { grdCellChosen(col, row); });
+    connect(grd, &DrawGrid::cellActivated, this, [this](int col, int row) { grdCellActivated(col, row); });
     grd->SetCellText([this](int col, int row) { return grdDrawCell(col, row); });
     grd->SetOnMouseWheelDown([this](Qt::KeyboardModifiers shift, QPoint pos, bool& handled) {
         grdMouseWheelDown(shift, pos, handled);
@@ -152,6 +164,7 @@ void TFormQuenby::CreateComponents()
     OpenDlg->setNameFilters({QStringLiteral("ESRI Shape File (*.shp)"), QStringLiteral("All Files (*)")});
     OpenDlg->selectNameFilter(QStringLiteral("ESRI Shape File (*.shp)"));
     OpenDlg->setDefaultSuffix(QStringLiteral("shp"));
+    CreateRecordCommands();
 
     resize(InitialClientWidth, InitialClientHeight + menuBar()->sizeHint().height());
 }
@@ -198,7 +211,7 @@ void TFormQuenby::OpenFile(const QString& path)
 
 void TFormQuenby::Close1Click()
 {
-    FDataSet.reset();
+    DropDocument();
     grd->SetColCount(0);
     grd->SetRowCount(1);
     grd->SetFixedRows(0);
@@ -219,7 +232,7 @@ bool TFormQuenby::LoadFile(const QString& path)
         return false;
     }
     const BusyCursor busy;
-    FDataSet.reset();
+    DropDocument();
     // Should the load fail, the grid and the map show the empty document at their next paint.
     grd->viewport()->update();
     img->update();
@@ -240,6 +253,7 @@ bool TFormQuenby::LoadFile(const QString& path)
         FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     RecreateBuffer();
     setWindowTitle(FDataSet->Title(path));
+    img->setAccessibleDescription(MapDescription(FDataSet.get(), std::nullopt));
     SetCenter();
     grd->viewport()->update();
     img->update();
@@ -345,8 +359,12 @@ void TFormQuenby::RecreateBuffer()
 
 void TFormQuenby::DrawBuffer()
 {
-    if (!FBuffer->isNull())
-        FPainter.Paint(*FBuffer, FDataSet ? FDataSet->Layers() : MapLayers(), View());
+    if (FBuffer->isNull())
+        return;
+    const MapLayers layers = FDataSet ? FDataSet->Layers() : MapLayers();
+    FPainter.Paint(*FBuffer, layers, View());
+    if (FSelected)
+        DrawHighlight(*FBuffer, layers, View(), *FSelected);
 }
 
 void TFormQuenby::imgPaint(QPainter& canvas)
@@ -377,6 +395,7 @@ void TFormQuenby::imgMouseDown(Qt::MouseButton Button, int X, int Y)
     if (!FDataSet || Button != Qt::LeftButton)
         return;
     FDragStart = {X, Y};
+    FPressed = true;
     if (FDragging) {
         FDragging = false; // a press during a drag starts anew, without panning
         img->update();
@@ -392,13 +411,21 @@ void TFormQuenby::imgMouseMove(Qt::MouseButtons Shift, int X, int Y)
     img->update();
 }
 
-void TFormQuenby::imgMouseUp(Qt::MouseButton, int X, int Y)
+void TFormQuenby::imgMouseUp(Qt::MouseButton Button, int X, int Y)
 {
-    if (!FDataSet || !FBuffer || !FDragging)
-        return;
-    FDragging = false;
-    SetView(DragBy(View(), FDragStart, {X, Y}));
-    img->update();
+    // A left press and release close together is a click too, which selects what lay under the
+    // press: found before the pan of a pixel or two below moves the map from under it.
+    const bool click = std::exchange(FPressed, false) && Button == Qt::LeftButton && FDataSet &&
+                       std::abs(X - FDragStart.X) <= ClickSlop && std::abs(Y - FDragStart.Y) <= ClickSlop;
+    const std::optional<int> hit =
+        click ? IdentifyAt(FDataSet->Layers(), View(), {FDragStart.X, FDragStart.Y}) : std::nullopt;
+    if (FDataSet && FBuffer && FDragging) {
+        FDragging = false;
+        SetView(DragBy(View(), FDragStart, {X, Y}));
+        img->update();
+    }
+    if (click)
+        SelectRecord(hit, true);
 }
 
 void TFormQuenby::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint, bool& Handled)

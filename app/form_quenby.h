@@ -25,14 +25,16 @@ class QSplitter;
 namespace quenby {
 
 class DrawGrid;
+class FindBar;
 class MapBox;
 class SizeMoveDebounce;
 
 // The viewer's only window: the map of the open shapefile above, its attribute table below,
-// and the File menu. Holds at most one document.
+// and the File menu. Holds at most one document, and at most one selected record of it: the
+// one the user clicked on the map or chose in the grid, drawn highlighted on the map.
 //
 // Its parts are found by object name: "MainMenu1", "File1", "Open1", "Close1", "N1", "Exit1",
-// "Splitter1", "GroupBox1", "img", "GroupBox2", "grd", "OpenDlg".
+// "Splitter1", "GroupBox1", "img", "GroupBox2", "grd", "OpenDlg", "FindBar1".
 class TFormQuenby : public QMainWindow {
     Q_OBJECT
 public:
@@ -60,6 +62,16 @@ public:
     QString grdDrawCell(int ACol, int ARow) const;
     void grdMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
     void grdMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
+    // The user chose grid row ARow (click, keys, wheel): its record becomes the selected one.
+    void grdCellChosen(int ACol, int ARow);
+    // Double click or Enter on grid row ARow: the map zooms to its record.
+    void grdCellActivated(int ACol, int ARow);
+    // Ctrl+F, F3, Escape, Ctrl+C, Ctrl+Shift+C.
+    void Find1Click();
+    void FindNext1Click();
+    void Escape1Click();
+    void CopyCell1Click();
+    void CopyRecord1Click();
 
     // Opens the shapefile at path as the new document. False, after a message, when no file
     // is there. Throws what the data set's constructor throws; the document is then closed.
@@ -80,6 +92,8 @@ public:
     double MapRatio() const { return FMapRatio; }
     const QImage* Buffer() const { return FBuffer.get(); }
     bool Dragging() const { return FDragging; }
+    // The selected record's index in the shown list.
+    std::optional<int> Selected() const { return FSelected; }
     // The client area: the window below its menu bar.
     int ClientWidth() const;
     int ClientHeight() const;
@@ -122,6 +136,14 @@ private:
     // The cursor lies within the window's client width and height, measured from the grid's
     // top-left corner: a wheel turn there stays with the grid.
     bool CursorWithinGridReach() const;
+    void CreateRecordCommands();
+    // Closes the document: its search stops, nothing is selected.
+    void DropDocument();
+    // Makes record the selected one (none: nullopt), repainting the map when that changes;
+    // moveGrid also makes its row the grid's current one.
+    void SelectRecord(std::optional<int> record, bool moveGrid);
+    // The record that grid row row shows; nullopt for the header or without a table.
+    std::optional<int> RecordOfGridRow(int row) const;
 
     // Parts of the window, owned by it through Qt's parentage.
     QMenu* File1 = nullptr;
@@ -135,6 +157,7 @@ private:
     QGroupBox* GroupBox2 = nullptr;
     DrawGrid* grd = nullptr;
     QFileDialog* OpenDlg = nullptr;
+    FindBar* FindBar1 = nullptr;
 
     std::unique_ptr<Document> FDataSet; // the open document
     double FScale = 0;
@@ -145,6 +168,8 @@ private:
     double FMapRatio = 0;
     std::unique_ptr<QImage> FBuffer;
     bool FDragging = false;
+    bool FPressed = false;              // the left button went down on the map and is not yet up
+    std::optional<int> FSelected;       // the selected record, in the shown list
 
     QStringList FArguments;
     MapPainter FPainter;

@@ -7,10 +7,6 @@ namespace quenby {
 
 namespace {
 
-// The wheel's limits are compared in extended precision: the double nearest 0.1 lies above
-// 0.1L and the double nearest 2e-6 below 2e-6L, so both are refused.
-constexpr long double LowerScaleLimit = 2e-6L;
-constexpr long double UpperScaleLimit = 0.1L;
 constexpr double ZoomInFactor = 0.7;
 constexpr double ZoomOutFactor = 1.43;
 constexpr double DegenerateScale = 0.001;

@@ -80,6 +80,12 @@ inline bool PointInView(TPoint p, const TRect& v)
 // is positive (else 0.001). The scale is always positive and finite.
 MapView FitToExtent(const TRect& extent, int width, int height, double previousScale);
 
+// The wheel refuses to zoom out below the lower limit and to zoom in above the upper one. They
+// are compared in extended precision: the double nearest 0.1 lies above 0.1L and the double
+// nearest 2e-6 below 2e-6L, so both are refused.
+inline constexpr long double LowerScaleLimit = 2e-6L;
+inline constexpr long double UpperScaleLimit = 0.1L;
+
 // One wheel step about box pixel q: in by 1/0.7 for a positive delta, out by 1.43 otherwise,
 // keeping the map point under q in place. nullopt when the step is refused: no fitted view
 // yet, or the scale already past the limit in that direction.

@@ -1,0 +1,81 @@
+#include "form_fixture.h"
+
+#include "app/find_bar.h"
+
+#include <QLineEdit>
+
+namespace quenby::test {
+namespace {
+
+class FindTest : public FormTest {
+protected:
+    FindBar* Bar() const { return Part<FindBar>("FindBar1"); }
+
+    // Ctrl+F, the text typed, Enter.
+    void Find(const QString& text)
+    {
+        QTest::keyClick(Grid(), Qt::Key_F, Qt::ControlModifier);
+        auto* edit = Bar()->findChild<QLineEdit*>(QStringLiteral("FindText"));
+        ASSERT_TRUE(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+};
+
+TEST_F(FindTest, NextRecordContainingTheTextThenF3WrappingAround)
+{
+    ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+    const int mapHeight = form->MapAreaHeight();
+    const int tableHeight = AttributeArea()->height();
+    Find(QStringLiteral("A"));
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_EQ(form->MapAreaHeight(), mapHeight) << "the box floats over the window";
+    EXPECT_EQ(AttributeArea()->height(), tableHeight);
+    EXPECT_EQ(Grid()->Row(), 2) << "Beta: the record after the current one, whatever the case";
+    EXPECT_EQ(form->Selected(), 1);
+
+    QTest::keyClick(Grid(), Qt::Key_F3);
+    EXPECT_EQ(Grid()->Row(), 3);
+    QTest::keyClick(Grid(), Qt::Key_F3);
+    EXPECT_EQ(Grid()->Row(), 1) << "wrapped to Alpha";
+    EXPECT_EQ(form->Selected(), 0);
+
+    Find(QStringLiteral("33"));
+    EXPECT_EQ(Grid()->Row(), 3) << "any column";
+
+    Find(QStringLiteral("Oslo"));
+    EXPECT_EQ(Grid()->Row(), 3) << "no match: the row stays";
+    EXPECT_EQ(Bar()->Status(), QStringLiteral("Not found"));
+}
+
+TEST_F(FindTest, EscapeCancelsALongSearchThenClosesTheBox)
+{
+    // Enough records that a search takes several turns of the event loop.
+    MainFileBuilder points;
+    DbfTable table({{"NAME", 'C', 8}, {"CODE", 'C', 8}});
+    for (int i = 0; i < 400000; ++i) {
+        points.Point({static_cast<double>(i % 1000), static_cast<double>(i / 1000)});
+        table.records.push_back(table.Row({"name", "code"}));
+    }
+    ASSERT_TRUE(form->LoadFile(Write("many", points, table.Bytes())));
+    const int row = Grid()->Row();
+    Find(QStringLiteral("nowhere"));
+    ASSERT_TRUE(Bar()->Searching());
+    QTest::keyClick(Bar()->findChild<QLineEdit*>(), Qt::Key_Escape);
+    EXPECT_FALSE(Bar()->Searching());
+    EXPECT_EQ(Bar()->Status(), QStringLiteral("Cancelled"));
+    EXPECT_EQ(Grid()->Row(), row);
+    EXPECT_TRUE(Bar()->isVisible());
+    QTest::keyClick(Bar()->findChild<QLineEdit*>(), Qt::Key_Escape);
+    EXPECT_FALSE(Bar()->isVisible()) << "a second Escape closes the box";
+
+    // A search under way stops with the document it reads.
+    Find(QStringLiteral("nowhere"));
+    ASSERT_TRUE(Bar()->Searching());
+    form->Close1Click();
+    EXPECT_FALSE(Bar()->Searching());
+}
+
+} // namespace
+} // namespace quenby::test

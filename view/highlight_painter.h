@@ -1,0 +1,24 @@
+#pragma once
+
+#include "map_layers.h"
+#include "view_transform.h"
+
+#include <QRgb>
+
+class QImage;
+
+namespace quenby {
+
+// The selected record's colour: an orange-red that stands out on the sky-blue background and on
+// white polygons alike.
+inline constexpr QRgb HighlightColor = 0xFFFF4500;
+// Width in pixels of the selected polygon's outline and of the selected polyline.
+inline constexpr int HighlightWidth = 2;
+
+// Draws record recordIndex of the shown list of layers again over a map already painted into
+// buffer as view sees it: each part of a polygon as a HighlightWidth outline, each part of a
+// polyline as a HighlightWidth line, a point as a filled circle twice the marker's size, all in
+// HighlightColor. Nothing for an index outside the list, a record out of view or no fitted view.
+void DrawHighlight(QImage& buffer, const MapLayers& layers, const MapView& view, int recordIndex);
+
+} // namespace quenby

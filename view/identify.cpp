@@ -1,0 +1,156 @@
+#include "identify.h"
+
+#include "screen_part.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace quenby {
+
+namespace {
+
+// The map units whose points land within margin pixels of pixel under v: a point lands on box
+// column Trunc((X - v.Left) * scale) and row Height - Trunc((Y - v.Bottom) * scale). A record
+// whose bounds miss this rectangle draws nothing near the pixel.
+TRect ReachOf(const TRect& v, const MapView& view, QPoint pixel, int margin)
+{
+    const long double scale = view.Scale;
+    const long double rise = static_cast<long double>(view.Height) - pixel.y();
+    const long double left = v.Left + (pixel.x() - margin - 1.0L) / scale;
+    const long double right = v.Left + (pixel.x() + margin + 1.0L) / scale;
+    const long double bottom = v.Bottom + (rise - margin - 1.0L) / scale;
+    const long double top = v.Bottom + (rise + margin + 1.0L) / scale;
+    return {TruncClamped(std::floor(left)), TruncClamped(std::ceil(top)), TruncClamped(std::ceil(right)),
+            TruncClamped(std::floor(bottom))};
+}
+
+// Tells whether a drawing would change one pixel of the box: it is drawn into an image of the
+// box's size clipped to that pixel, so the rasteriser decides exactly as in the painted buffer,
+// edge rules and all, and no other pixel is touched. Pen and brush are the painter's.
+class PixelProbe {
+public:
+    PixelProbe(const MapView& view, QPoint pixel)
+        : image_(view.Width, view.Height, QImage::Format_RGB32),
+          pixel_(reinterpret_cast<QRgb*>(image_.scanLine(pixel.y())) + pixel.x()),
+          painter_(&image_)
+    {
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.setClipRect(QRect(pixel, QSize(1, 1)));
+        painter_.setPen(QPen(Qt::black, 0));
+        painter_.setBrush(Qt::white);
+    }
+
+    template <typename Draw>
+    bool Covers(const Draw& draw)
+    {
+        *pixel_ = Untouched;
+        draw(painter_);
+        return *pixel_ != Untouched;
+    }
+
+private:
+    static constexpr QRgb Untouched = 0xFF123456; // neither of the painter's colours
+
+    QImage image_;
+    QRgb* pixel_;
+    QPainter painter_;
+};
+
+// Whether the polyline through points (at least two, consecutive ones distinct) passes within
+// reach pixels of pixel.
+bool PassesWithin(const std::vector<QPoint>& points, QPoint pixel, int reach)
+{
+    const double px = pixel.x(), py = pixel.y();
+    const double limit = static_cast<double>(reach) * reach;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double ax = points[i - 1].x(), ay = points[i - 1].y();
+        const double dx = points[i].x() - ax, dy = points[i].y() - ay;
+        const double along = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        const double ex = ax + along * dx - px, ey = ay + along * dy - py;
+        if (ex * ex + ey * ey <= limit)
+            return true;
+    }
+    return false;
+}
+
+std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const TRect& v, const MapView& view, QPoint pixel)
+{
+    const TRect reach = ReachOf(v, view, pixel, 1);
+    std::vector<QPoint> screen;
+    std::optional<PixelProbe> probe; // made for the first record that comes near
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        const TPolyRec& record = *list.Get(i);
+        if (!RectInView(record.Bounds, v) || !RectInView(record.Bounds, reach))
+            continue;
+        if (!probe)
+            probe.emplace(view, pixel);
+        for (const std::span<const TPoint> part : record.ValidParts()) {
+            ScreenPart(part, v, view, screen);
+            if (screen.size() < 2)
+                continue; // the painter draws nothing for it
+            if (probe->Covers([&](QPainter& painter) {
+                    painter.drawPolygon(screen.data(), static_cast<int>(screen.size()), Qt::OddEvenFill);
+                }))
+                return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> IdentifyPolyline(const TESRILineList& list, const TRect& v, const MapView& view, QPoint pixel)
+{
+    const TRect reach = ReachOf(v, view, pixel, PolylineReach);
+    std::vector<QPoint> screen;
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        const TPolyRec& record = *list.Get(i);
+        if (!RectInView(record.Bounds, v) || !RectInView(record.Bounds, reach))
+            continue;
+        for (const std::span<const TPoint> part : record.ValidParts()) {
+            ScreenPart(part, v, view, screen);
+            if (screen.size() >= 2 && PassesWithin(screen, pixel, PolylineReach))
+                return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> IdentifyPoint(const TESRIPointList& list, const TRect& v, const MapView& view, QPoint pixel)
+{
+    const TRect reach = ReachOf(v, view, pixel, 3); // a marker reaches two pixels from its centre
+    std::optional<PixelProbe> probe;
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        const TPointRec& record = *list.GetPoint(i);
+        const TPoint p{record.X, record.Y};
+        if (!PointInView(p, v) || !PointInView(p, reach))
+            continue;
+        if (!probe)
+            probe.emplace(view, pixel);
+        const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
+        if (probe->Covers([&](QPainter& painter) { painter.drawEllipse(QRect(s.X - 2, s.Y - 2, 4, 4)); }))
+            return i;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> IdentifyAt(const MapLayers& layers, const MapView& view, QPoint pixel)
+{
+    if (!(view.Scale > 0) || pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= view.Width || pixel.y() >= view.Height)
+        return std::nullopt;
+    const TRect v = GetViewRect(view);
+    switch (layers.Shown()) {
+    case TESRIDataSet::Shown::Polygons: return IdentifyPolygon(*layers.Shapes(), v, view, pixel);
+    case TESRIDataSet::Shown::Lines: return IdentifyPolyline(*layers.Lines(), v, view, pixel);
+    case TESRIDataSet::Shown::Points: return IdentifyPoint(*layers.Points(), v, view, pixel);
+    case TESRIDataSet::Shown::None: break;
+    }
+    return std::nullopt;
+}
+
+} // namespace quenby
