@@ -41,13 +41,16 @@ public:
     {
         painter_.setRenderHint(QPainter::Antialiasing, false);
         painter_.setClipRect(QRect(pixel, QSize(1, 1)));
-        painter_.setPen(QPen(Qt::black, 0));
-        painter_.setBrush(Qt::white);
     }
 
+    // What of the painter's drawing is probed: its outline (pen only), its fill (brush only), or both.
+    enum Stroke { Outline, Fill, Whole };
+
     template <typename Draw>
-    bool Covers(const Draw& draw)
+    bool Covers(const Draw& draw, Stroke stroke = Whole)
     {
+        painter_.setPen(stroke == Fill ? QPen(Qt::NoPen) : QPen(Qt::black, 0));
+        painter_.setBrush(stroke == Outline ? QBrush(Qt::NoBrush) : QBrush(Qt::white));
         *pixel_ = Untouched;
         draw(painter_);
         return *pixel_ != Untouched;
@@ -78,6 +81,10 @@ bool PassesWithin(const std::vector<QPoint>& points, QPoint pixel, int reach)
     return false;
 }
 
+// A polygon record covers a pixel where its outline is drawn, or inside its area by the
+// even-odd rule over all its parts together: a pixel inside an odd number of its parts' fills.
+// So the inside of a hole ring (painted white again by that ring) belongs to no polygon of this
+// record, as a desktop GIS picks it, and a click there reaches the polygons painted before.
 std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const TRect& v, const MapView& view, QPoint pixel)
 {
     const TRect reach = ReachOf(v, view, pixel, 1);
@@ -89,15 +96,22 @@ std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const TRect& v, c
             continue;
         if (!probe)
             probe.emplace(view, pixel);
+        bool inside = false;
+        bool onOutline = false;
         for (const std::span<const TPoint> part : record.ValidParts()) {
             ScreenPart(part, v, view, screen);
             if (screen.size() < 2)
                 continue; // the painter draws nothing for it
-            if (probe->Covers([&](QPainter& painter) {
-                    painter.drawPolygon(screen.data(), static_cast<int>(screen.size()), Qt::OddEvenFill);
-                }))
-                return i;
+            const auto fill = [&](QPainter& painter) {
+                painter.drawPolygon(screen.data(), static_cast<int>(screen.size()), Qt::OddEvenFill);
+            };
+            onOutline = probe->Covers(fill, PixelProbe::Outline);
+            if (onOutline)
+                break;
+            inside ^= probe->Covers(fill, PixelProbe::Fill);
         }
+        if (onOutline || inside)
+            return i;
     }
     return std::nullopt;
 }

@@ -56,7 +56,8 @@ TEST(Identify, PolygonsAsPainted)
         {"where the squares overlap: the last painted", {35, 65}, 1},
         {"the second square alone", {55, 45}, 1},
         {"between the rings of the two-part polygon", {66, 10}, 2},
-        {"inside the inner ring: painted white by that ring, a polygon of its own", {77, 23}, 2},
+        {"inside the inner ring: a hole by the even-odd rule over the parts", {77, 23}, std::nullopt},
+        {"on the inner ring's outline", {70, 23}, 2},
         {"in the even-odd gap of a single part", {75, 75}, std::nullopt},
         {"through the gap: the polygon below it", {80, 80}, 3},
         {"on the outline", {10, 75}, 0},
@@ -116,7 +117,8 @@ TEST(Identify, HugePolygonSeenFromInside)
         EXPECT_EQ(IdentifyAt(layers, OneToOne(), pixel), 0);
 }
 
-// Every pixel of the box: a record is found exactly where the painter drew one.
+// Every pixel of the box: a record is found exactly where the painter drew one (records with
+// one part each, where painting and the even-odd rule over the parts agree).
 void ExpectFoundWherePainted(const MapLayers& layers, const MapView& view)
 {
     QImage image(view.Width, view.Height, QImage::Format_RGB32);
