@@ -33,9 +33,14 @@ inline std::vector<MapXY> Square(std::int64_t from, std::int64_t to)
 // set when its layers are asked for.
 class MapFile {
 public:
-    MapFile& Polygon(const std::vector<std::int32_t>& parts, const std::vector<MapXY>& points)
+    // bounds: the record's box when it should differ from its points' bounds.
+    MapFile& Polygon(const std::vector<std::int32_t>& parts, const std::vector<MapXY>& points,
+                     std::optional<TRect> bounds = std::nullopt)
     {
-        file_.Polygon(parts, InUnits(points));
+        std::optional<std::vector<double>> box;
+        if (bounds)
+            box = std::vector<double>{Units(bounds->Left), Units(bounds->Bottom), Units(bounds->Right), Units(bounds->Top)};
+        file_.Polygon(parts, InUnits(points), box);
         return *this;
     }
     MapFile& Polyline(const std::vector<std::int32_t>& parts, const std::vector<MapXY>& points)

@@ -1,7 +1,6 @@
 #include "view/map_painter.h"
 
-#include "support/memory_shapefile.h"
-#include "support/shapefile_writer.h"
+#include "map_file.h"
 
 #include <QImage>
 
@@ -16,71 +15,14 @@
 namespace quenby {
 namespace {
 
-using test::Units;
+using test::MapFile;
+using test::MapXY;
+using test::OneToOne;
+using test::Square;
 
 constexpr QRgb Background = 0xFFA6CAF0; // red 166, green 202, blue 240
 constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Black = 0xFF000000;
-
-struct MapXY {
-    std::int64_t X, Y;
-};
-
-// A box of 100 x 100 pixels showing map units 0..100 one to one: box pixel (x, 100 - y).
-MapView OneToOne()
-{
-    return {1.0, 50, 50, 100, 100};
-}
-
-std::vector<test::XY> InUnits(const std::vector<MapXY>& points)
-{
-    std::vector<test::XY> xy;
-    for (const MapXY& p : points)
-        xy.push_back({Units(p.X), Units(p.Y)});
-    return xy;
-}
-
-std::vector<double> BoxInUnits(const TRect& b)
-{
-    return {Units(b.Left), Units(b.Bottom), Units(b.Right), Units(b.Top)};
-}
-
-// A document read from a main file built in memory, coordinates given in map units.
-class MapFile {
-public:
-    MapFile& Polygon(const std::vector<std::int32_t>& parts, const std::vector<MapXY>& points,
-                     std::optional<TRect> bounds = std::nullopt)
-    {
-        file_.Polygon(parts, InUnits(points), bounds ? std::optional(BoxInUnits(*bounds)) : std::nullopt);
-        return *this;
-    }
-    MapFile& Polyline(const std::vector<std::int32_t>& parts, const std::vector<MapXY>& points)
-    {
-        file_.Polyline(parts, InUnits(points));
-        return *this;
-    }
-    MapFile& Point(MapXY p)
-    {
-        file_.Point({Units(p.X), Units(p.Y)});
-        return *this;
-    }
-    const MapLayers& Layers()
-    {
-        dataSet_ = test::DataSetFromBytes(file_.Bytes());
-        layers_ = MapLayers::Of(dataSet_.get());
-        return layers_;
-    }
-
-private:
-    test::MainFileBuilder file_;
-    std::unique_ptr<TESRIDataSet> dataSet_;
-    MapLayers layers_;
-};
-
-std::vector<MapXY> Square(std::int64_t from, std::int64_t to)
-{
-    return {{from, from}, {to, from}, {to, to}, {from, to}, {from, from}};
-}
 
 QImage Paint(const MapLayers& layers, const MapView& view)
 {
