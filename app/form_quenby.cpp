@@ -5,6 +5,7 @@
 #include "quenby_application.h"
 #include "size_move_debounce.h"
 
+#include "dbf/byte_source.h"
 #include "view/map_split.h"
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -49,9 +49,19 @@ QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* par
     return box;
 }
 
+QByteArrayList FileNames(const QStringList& texts)
+{
+    QByteArrayList names;
+    for (const QString& text : texts)
+        names << QFile::encodeName(text);
+    return names;
+}
+
 } // namespace
 
-TFormQuenby::TFormQuenby(QStringList arguments, QWidget* parent)
+TFormQuenby::TFormQuenby(const QStringList& arguments, QWidget* parent) : TFormQuenby(FileNames(arguments), parent) {}
+
+TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
     : QMainWindow(parent), FArguments(std::move(arguments)), FCursorPos([] { return QCursor::pos(); })
 {
     FShowMessage = [this](const QString& text) {
@@ -180,7 +190,7 @@ void TFormQuenby::Open1Click()
     if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
         return;
     try {
-        LoadFile(OpenDlg->selectedFiles().first());
+        LoadFile(QFile::encodeName(OpenDlg->selectedFiles().first()));
     } catch (...) {
         QuenbyApplication::ReportError(std::current_exception());
     }
@@ -203,9 +213,14 @@ void TFormQuenby::Exit1Click()
 
 bool TFormQuenby::LoadFile(const QString& path)
 {
-    const QFileInfo file(path);
-    if (!file.exists() || file.isDir()) {
-        FShowMessage(QStringLiteral("File \"") + path + QStringLiteral("\" does not exist"));
+    return LoadFile(QFile::encodeName(path));
+}
+
+bool TFormQuenby::LoadFile(const QByteArray& path)
+{
+    const QString shownPath = QFile::decodeName(path);
+    if (!FileExists(path.toStdString())) {
+        FShowMessage(QStringLiteral("File \"") + shownPath + QStringLiteral("\" does not exist"));
         return false;
     }
     FDataSet.reset();
@@ -213,7 +228,7 @@ bool TFormQuenby::LoadFile(const QString& path)
     grd->viewport()->update();
     img->update();
 
-    FDataSet = std::make_unique<Document>(QFile::encodeName(path).toStdString());
+    FDataSet = std::make_unique<Document>(path.toStdString());
 
     const int clientHeight = ClientHeight();
     if (FDataSet->DataSet().HasAttributes()) {
@@ -228,7 +243,7 @@ bool TFormQuenby::LoadFile(const QString& path)
     if (FSizing && clientHeight > 0)
         FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     RecreateBuffer();
-    setWindowTitle(FDataSet->Title(path));
+    setWindowTitle(FDataSet->Title(shownPath));
     SetCenter();
     grd->viewport()->update();
     img->update();

@@ -7,6 +7,8 @@
 #include "esri/dataset.h"
 #include "esri/geometry.h"
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QImage>
 #include <QMainWindow>
 #include <QStringList>
@@ -36,9 +38,11 @@ class SizeMoveDebounce;
 class TFormQuenby : public QMainWindow {
     Q_OBJECT
 public:
-    // arguments: the command line after the program's name; the first one names the file that
-    // every activation of the window loads.
-    explicit TFormQuenby(QStringList arguments = {}, QWidget* parent = nullptr);
+    // arguments: the command line after the program's name, as the bytes the system gave;
+    // the first one names the file that every activation of the window loads.
+    explicit TFormQuenby(QByteArrayList arguments, QWidget* parent = nullptr);
+    // The same with arguments as text, turned into the file system's bytes.
+    explicit TFormQuenby(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TFormQuenby() override;
 
     // Handlers of the window's and its parts' events.
@@ -61,8 +65,12 @@ public:
     void grdMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
     void grdMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
 
-    // Opens the shapefile at path as the new document. False, after a message, when no file
-    // is there. Throws what the data set's constructor throws; the document is then closed.
+    // Opens the shapefile at path, the bytes the file system takes, as the new document; the
+    // title and the messages show the path decoded, with U+FFFD for bytes that are no text.
+    // False, after a message, when no file is there. Throws what the data set's constructor
+    // throws; the document is then closed.
+    bool LoadFile(const QByteArray& path);
+    // The same with path as text, turned into the file system's bytes.
     bool LoadFile(const QString& path);
     // Fits the view to the shown list's extent in the map box; nothing without shapes.
     void SetCenter();
@@ -140,7 +148,7 @@ private:
     std::unique_ptr<QImage> FBuffer;
     bool FDragging = false;
 
-    QStringList FArguments;
+    QByteArrayList FArguments;
     MapPainter FPainter;
     QPoint FDragOffset;                      // of the drag preview, in box pixels
     SizeMoveDebounce* FSizeMove = nullptr;

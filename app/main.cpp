@@ -4,7 +4,13 @@
 int main(int argc, char** argv)
 {
     quenby::QuenbyApplication application(argc, argv);
-    quenby::TFormQuenby FormQuenby(application.arguments().mid(1));
+    // The arguments Qt leaves are taken as the bytes they are: arguments() turns them into
+    // text, and a file name whose bytes are not text in the locale's encoding would not
+    // come back from it.
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    quenby::TFormQuenby FormQuenby(arguments);
     FormQuenby.show();
     return application.exec();
 }

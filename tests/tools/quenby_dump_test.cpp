@@ -1,11 +1,17 @@
 // quenby-dump run as a process on small files written by the test.
 #include "support/shapefile_writer.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <fstream>
 #include <sstream>
@@ -57,8 +63,18 @@ protected:
             ADD_FAILURE() << "cannot start " << QUENBY_DUMP;
             return run;
         }
+        // The tool must end by itself: one still running after a while is stopped and fails.
         int status = 0;
-        waitpid(pid, &status, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "quenby-dump did not end";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.out = ReadAll(outPath);
         run.err = ReadAll(errPath);
@@ -149,17 +165,39 @@ TEST_F(QuenbyDumpTest, FailedLoadsGiveTheMessageAndExitCodeOne)
         std::string path;
         std::string message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {missing, "File \"" + missing + "\" does not exist\n"},
         {folder, "File \"" + folder + "\" does not exist\n"},
         {truncated, truncated + " has an incorrect structure\n"},
     };
+    // Refused before anything is read: a FIFO would otherwise wait for a writer for ever.
+    for (const auto kind : {test::SpecialFile::Fifo, test::SpecialFile::Socket, test::SpecialFile::DeviceLink}) {
+        const std::string path = dir_.File(std::string(test::NameOf(kind)) + ".shp");
+        test::MakeSpecialFile(kind, path);
+        cases.push_back({path, "Cannot open file \"" + path + "\". Not a regular file\n"});
+    }
     for (const auto& c : cases) {
         const ToolRun run = Dump({c.path});
         EXPECT_EQ(run.exitCode, 1) << c.path;
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
     }
+}
+
+// File names are bytes: one that is not UTF-8 is opened as it is, and shown in the JSON with
+// U+FFFD for each byte that is no text, so that the output stays UTF-8.
+TEST_F(QuenbyDumpTest, PathThatIsNotUtf8IsOpenedAndWrittenAsUtf8)
+{
+    Bytes shp = test::ShpHeader(1);
+    shp.Append(test::PointRecord(1, {1, 2}));
+    const std::string path = dir_.Write("caf\xE9-\xFF.shp", shp);
+    const std::string shown = path.substr(0, path.size() - 10) + "caf\xEF\xBF\xBD-\xEF\xBF\xBD.shp";
+    const ToolRun run = Dump({"--summary", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"file\":\"" + shown +
+                           "\",\"polygons\":null,\"lines\":null,\"points\":1,\"shown\":\"points\",\"charset\":0,"
+                           "\"encoding\":\"windows-1252\",\"hasAttributes\":false,\n"
+                           "\"columns\":null}\n");
 }
 
 TEST_F(QuenbyDumpTest, BadUsageExitsWithTwoAndHelpWithZero)
