@@ -1,3 +1,4 @@
+#include "close_after_paint.h"
 #include "form_quenby.h"
 #include "quenby_application.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
     quenby::TFormQuenby FormQuenby(arguments);
+    if (qEnvironmentVariableIsSet("QUENBY_CLOSE_AFTER_PAINT"))
+        new quenby::CloseAfterPaint(&FormQuenby);
     FormQuenby.show();
     return application.exec();
 }

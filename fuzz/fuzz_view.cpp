@@ -37,10 +37,12 @@ void Steer(const quenby::Document& document, std::span<const std::uint8_t, Steer
     quenby::MapPainter painter;
     quenby::MapView view;
     const auto fit = [&](int width, int height) {
-        if (document.Extent())
+        if (document.Extent()) {
             view = quenby::FitToExtent(*document.Extent(), width, height, view.Scale);
-        else
-            view.Width = width, view.Height = height;
+        } else {
+            view.Width = width;
+            view.Height = height;
+        }
     };
     fit(image.width(), image.height());
     painter.Paint(image, document.Layers(), view);

@@ -1,84 +1,27 @@
 // quenby-dump run as a process on small files written by the test.
+#include "support/program_run.h"
 #include "support/shapefile_writer.h"
 #include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace quenby {
 namespace {
 
 using test::Bytes;
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ToolRun = test::ProgramRun;
 
 class QuenbyDumpTest : public ::testing::Test {
 protected:
+    // The tool must end by itself: one still running after a while is stopped and fails.
     ToolRun Dump(const std::vector<std::string>& args)
     {
-        const std::string outPath = dir_.File("stdout.txt");
-        const std::string errPath = dir_.File("stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> all{QUENBY_DUMP};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ToolRun run;
-        const int spawned = posix_spawn(&pid, QUENBY_DUMP, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << QUENBY_DUMP;
-            return run;
-        }
-        // The tool must end by itself: one still running after a while is stopped and fails.
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "quenby-dump did not end";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadAll(outPath);
-        run.err = ReadAll(errPath);
-        return run;
+        std::vector<std::string> argv{QUENBY_DUMP};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return test::RunProgram(argv, dir_);
     }
 
     // Two polygons with a table of two records: a C field with characters that need
