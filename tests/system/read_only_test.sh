@@ -30,6 +30,8 @@ allowed=(
   "$HOME/.config/QtProject.conf"
   # The runtime folder, which Qt makes when it is missing.
   "$XDG_RUNTIME_DIR"
+  # fontconfig's cache of the fonts it found, written when the system's cache is out of date.
+  "$HOME/.cache/fontconfig"
 )
 
 calls=open,openat,openat2,creat,truncate,ftruncate,rename,renameat,renameat2,unlink,unlinkat,rmdir,mkdir,mkdirat,link,linkat,symlink,symlinkat
@@ -48,7 +50,7 @@ writes_in() {
     while IFS= read -r path; do
       ok=no
       for allow in "${allowed[@]}"; do
-        [[ "$path" == "$allow" || "$path" == "$allow".* || "$allow" == "$path"/* ]] && ok=yes
+        [[ "$path" == "$allow" || "$path" == "$allow".* || "$path" == "$allow"/* || "$allow" == "$path"/* ]] && ok=yes
       done
       if [[ $ok == no ]]; then
         printf '%s\n' "$line"

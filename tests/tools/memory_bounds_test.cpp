@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,19 @@ test::ProgramRun CappedDump(const std::string& path, const test::TempDir& scratc
     return test::RunProgram({"/usr/bin/prlimit", "--as=" + std::to_string(CapBytes), QUENBY_DUMP, "--summary", path},
                             scratch);
 #endif
+}
+
+// text without the lines the sanitizer adds ("==pid==WARNING: ...").
+std::string WithoutSanitizerNotes(const std::string& text)
+{
+    std::string kept;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+        if (text.compare(start, 2, "==") != 0)
+            kept += text.substr(start, end - start);
+        start = end;
+    }
+    return kept;
 }
 
 // Makes path size bytes long, the part past what it holds a hole that takes no disk space.
@@ -101,7 +115,7 @@ TEST(MemoryBounds, FileThatNeedsMoreThanThereIsReadsOutOfMemory)
     Extend(path, FileBytes);
     const test::ProgramRun run = CappedDump(path, dir);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "Out of memory\n");
+    EXPECT_EQ(WithoutSanitizerNotes(run.err), "Out of memory\n");
     EXPECT_EQ(run.out, "");
 }
 
