@@ -12,6 +12,7 @@
 #include "view/map_picture.h"
 #include "view/highlight_painter.h"
 #include "view/identify.h"
+#include "dbf/byte_source.h"
 #include "view/map_split.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -59,9 +59,19 @@ QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* par
     return box;
 }
 
+QByteArrayList FileNames(const QStringList& texts)
+{
+    QByteArrayList names;
+    for (const QString& text : texts)
+        names << QFile::encodeName(text);
+    return names;
+}
+
 } // namespace
 
-TFormQuenby::TFormQuenby(QStringList arguments, QWidget* parent)
+TFormQuenby::TFormQuenby(const QStringList& arguments, QWidget* parent) : TFormQuenby(FileNames(arguments), parent) {}
+
+TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
     : QMainWindow(parent), FArguments(std::move(arguments)), FCursorPos([] { return QCursor::pos(); })
 {
     FShowMessage = [this](const QString& text) {
@@ -203,7 +213,7 @@ void TFormQuenby::Open1Click()
 void TFormQuenby::OpenFile(const QString& path)
 {
     try {
-        LoadFile(path);
+        LoadFile(QFile::encodeName(path));
     } catch (...) {
         QuenbyApplication::ReportError(std::current_exception());
     }
@@ -226,9 +236,14 @@ void TFormQuenby::Exit1Click()
 
 bool TFormQuenby::LoadFile(const QString& path)
 {
-    const QFileInfo file(path);
-    if (!file.exists() || file.isDir()) {
-        FShowMessage(QStringLiteral("File \"") + path + QStringLiteral("\" does not exist"));
+    return LoadFile(QFile::encodeName(path));
+}
+
+bool TFormQuenby::LoadFile(const QByteArray& path)
+{
+    const QString shownPath = QFile::decodeName(path);
+    if (!FileExists(path.toStdString())) {
+        FShowMessage(QStringLiteral("File \"") + shownPath + QStringLiteral("\" does not exist"));
         return false;
     }
     const BusyCursor busy;
@@ -237,7 +252,7 @@ bool TFormQuenby::LoadFile(const QString& path)
     grd->viewport()->update();
     img->update();
 
-    FDataSet = std::make_unique<Document>(QFile::encodeName(path).toStdString());
+    FDataSet = std::make_unique<Document>(path.toStdString());
 
     const int clientHeight = ClientHeight();
     if (FDataSet->DataSet().HasAttributes()) {
@@ -252,7 +267,7 @@ bool TFormQuenby::LoadFile(const QString& path)
     if (FSizing && clientHeight > 0)
         FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     RecreateBuffer();
-    setWindowTitle(FDataSet->Title(path));
+    setWindowTitle(FDataSet->Title(shownPath));
     img->setAccessibleDescription(MapDescription(FDataSet.get(), std::nullopt));
     SetCenter();
     grd->viewport()->update();

@@ -7,6 +7,8 @@
 #include "esri/dataset.h"
 #include "esri/geometry.h"
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QImage>
 #include <QMainWindow>
 #include <QStringList>
@@ -38,9 +40,11 @@ class SizeMoveDebounce;
 class TFormQuenby : public QMainWindow {
     Q_OBJECT
 public:
-    // arguments: the command line after the program's name; the first one names the file that
-    // every activation of the window loads.
-    explicit TFormQuenby(QStringList arguments = {}, QWidget* parent = nullptr);
+    // arguments: the command line after the program's name, as the bytes the system gave;
+    // the first one names the file that every activation of the window loads.
+    explicit TFormQuenby(QByteArrayList arguments, QWidget* parent = nullptr);
+    // The same with arguments as text, turned into the file system's bytes.
+    explicit TFormQuenby(const QStringList& arguments = {}, QWidget* parent = nullptr);
     ~TFormQuenby() override;
 
     // Handlers of the window's and its parts' events.
@@ -73,8 +77,12 @@ public:
     void CopyCell1Click();
     void CopyRecord1Click();
 
-    // Opens the shapefile at path as the new document. False, after a message, when no file
-    // is there. Throws what the data set's constructor throws; the document is then closed.
+    // Opens the shapefile at path, the bytes the file system takes, as the new document; the
+    // title and the messages show the path decoded, with U+FFFD for bytes that are no text.
+    // False, after a message, when no file is there. Throws what the data set's constructor
+    // throws; the document is then closed.
+    bool LoadFile(const QByteArray& path);
+    // The same with path as text, turned into the file system's bytes.
     bool LoadFile(const QString& path);
     // LoadFile as File > Open and a dropped file call it: its error is reported, not thrown.
     void OpenFile(const QString& path);
@@ -171,7 +179,7 @@ private:
     bool FPressed = false;              // the left button went down on the map and is not yet up
     std::optional<int> FSelected;       // the selected record, in the shown list
 
-    QStringList FArguments;
+    QByteArrayList FArguments;
     MapPainter FPainter;
     QPoint FDragOffset;                      // of the drag preview, in box pixels
     SizeMoveDebounce* FSizeMove = nullptr;

@@ -21,12 +21,18 @@ public:
     virtual std::size_t ReadAt(std::int64_t offset, std::byte* destination, std::size_t n) const = 0;
 };
 
-// A file opened for reading only; other processes may read and write it meanwhile.
+// A regular file opened for reading only; other processes may read and write it meanwhile.
+// Opening never blocks: anything other than a regular file (a FIFO, a socket, a device, a
+// folder) is refused before a read is tried, by its type before the open and by the type
+// of the opened descriptor after it, so that a file swapped in between is refused too.
 class FileByteSource final : public ByteSource {
 public:
-    // Throws EFOpenError (Cannot open file "<path>". <reason>) when the file cannot be opened
-    // or is a directory.
+    // Throws EFOpenError (Cannot open file "<path>". <reason>) when the file cannot be opened;
+    // the reason is "Not a regular file" for anything but a regular file.
     explicit FileByteSource(const std::string& path);
+    // nullptr when nothing can be found at path or it is not a regular file; throws
+    // EFOpenError when a regular file is there but cannot be opened.
+    static std::unique_ptr<FileByteSource> OpenIfRegular(const std::string& path);
     ~FileByteSource() override;
     FileByteSource(const FileByteSource&) = delete;
     FileByteSource& operator=(const FileByteSource&) = delete;
@@ -35,6 +41,8 @@ public:
     std::size_t ReadAt(std::int64_t offset, std::byte* destination, std::size_t n) const override;
 
 private:
+    FileByteSource(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+
     int fd_ = -1;
     std::int64_t size_ = 0;
 };
@@ -57,5 +65,8 @@ private:
 
 // True when path names a regular file (after following links).
 bool IsRegularFile(const std::string& path);
+// True when path names anything but a folder (after following links): what the programs
+// call an existing file before they load it.
+bool FileExists(const std::string& path);
 
 } // namespace quenby

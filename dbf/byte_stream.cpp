@@ -7,8 +7,22 @@
 
 namespace quenby {
 
+namespace {
+
+// No larger than the source needs, so that a small file costs little memory, but large
+// enough for the few bytes that callers take in place at a time.
+std::size_t BufferSizeFor(std::int64_t sourceSize, std::size_t requested)
+{
+    requested = requested > 0 ? requested : ByteStream::DefaultBufferSize;
+    const std::uint64_t floor = std::min<std::size_t>(requested, 4096);
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(sourceSize, 0));
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(size, floor, requested));
+}
+
+} // namespace
+
 ByteStream::ByteStream(const ByteSource& source, std::size_t bufferSize)
-    : source_(source), size_(source.Size()), buffer_(bufferSize > 0 ? bufferSize : DefaultBufferSize)
+    : source_(source), size_(source.Size()), buffer_(BufferSizeFor(size_, bufferSize))
 {
 }
 

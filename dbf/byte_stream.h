@@ -14,6 +14,8 @@ class ByteStream {
 public:
     static constexpr std::size_t DefaultBufferSize = std::size_t{1} << 20;
 
+    // The buffer holds bufferSize bytes, or as many as the source has if that is fewer (but
+    // at least 4 KiB or bufferSize).
     explicit ByteStream(const ByteSource& source, std::size_t bufferSize = DefaultBufferSize);
     ByteStream(const ByteStream&) = delete;
     ByteStream& operator=(const ByteStream&) = delete;

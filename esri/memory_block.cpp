@@ -3,9 +3,39 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
+// Under AddressSanitizer blocks come from the heap instead, so that the sanitizer guards
+// their ends and a fuzzer's limit on single allocations sees them.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENBY_HEAP_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENBY_HEAP_BLOCKS 1
+#endif
+#endif
+
 namespace quenby {
+
+#if defined(QUENBY_HEAP_BLOCKS)
+
+MemoryBlock::MemoryBlock(std::size_t bytes)
+{
+    if (bytes > (std::size_t(-1) >> 2))
+        throw std::bad_alloc();
+    data_ = static_cast<std::byte*>(std::calloc(bytes > 0 ? bytes : 1, 1));
+    if (!data_)
+        throw std::bad_alloc();
+    size_ = bytes;
+}
+
+MemoryBlock::~MemoryBlock()
+{
+    std::free(data_);
+}
+
+#else
 
 namespace {
 
@@ -55,5 +85,7 @@ MemoryBlock::~MemoryBlock()
     if (data_)
         ::munmap(data_, size_);
 }
+
+#endif
 
 } // namespace quenby

@@ -7,7 +7,8 @@ namespace quenby {
 
 // Zero-filled memory taken straight from the system; blocks of 2 MiB and more are asked
 // to be backed by large pages, because faulting in fresh 4 KiB pages dominates the cost
-// of loading big files. Pages not touched cost no memory.
+// of loading big files. Pages not touched cost no memory. Under AddressSanitizer blocks
+// come from the heap, at exactly the size asked for.
 class MemoryBlock {
 public:
     // Throws std::bad_alloc when the system refuses.

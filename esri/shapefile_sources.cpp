@@ -8,13 +8,10 @@ namespace quenby {
 
 namespace {
 
-// A companion that is not a regular file (missing, a folder) counts as absent.
+// A companion that is not a regular file (missing, a folder, a FIFO, a device) counts as absent.
 std::unique_ptr<ByteSource> OpenCompanion(const std::string& path)
 {
-    const std::string found = FindCompanionFile(path);
-    if (!IsRegularFile(found))
-        return nullptr;
-    return std::make_unique<FileByteSource>(found);
+    return FileByteSource::OpenIfRegular(FindCompanionFile(path));
 }
 
 MemoryByteSource::Bytes Copy(std::optional<std::span<const std::byte>> bytes)

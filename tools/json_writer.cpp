@@ -53,6 +53,48 @@ JsonWriter& JsonWriter::Raw(char c)
     return *this;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence that text starts with, or 0 when it starts
+// with an ill-formed one; *illFormed is then the length of the longest start of it that
+// could still have begun a well-formed sequence (at least 1), which counts as one character.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t* illFormed)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80)
+        return 1;
+    std::size_t trailing = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the first trailing byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trailing = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trailing = 2;
+        low = lead == 0xE0 ? 0xA0 : 0x80; // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trailing = 3;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+    } else {
+        *illFormed = 1;
+        return 0;
+    }
+    std::size_t k = 1;
+    for (; k <= trailing && k < text.size(); ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (c < low || c > high)
+            break;
+        low = 0x80;
+        high = 0xBF;
+    }
+    if (k == trailing + 1)
+        return k;
+    *illFormed = k;
+    return 0;
+}
+
+} // namespace
+
 JsonWriter& JsonWriter::String(std::string_view utf8)
 {
     static constexpr char Hex[] = "0123456789abcdef";
@@ -64,10 +106,26 @@ JsonWriter& JsonWriter::String(std::string_view utf8)
     std::size_t plainStart = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
-        // C1 controls are U+0080-U+009F, in UTF-8 the byte C2 followed by 80-9F.
-        const bool c1 = c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F &&
-                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80;
-        if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F && !c1)
+        if (c >= 0x80) {
+            std::size_t illFormed = 0;
+            const std::size_t length = Utf8SequenceLength(utf8.substr(i), &illFormed);
+            // C1 controls are U+0080-U+009F, in UTF-8 the byte C2 followed by 80-9F.
+            const bool c1 = length == 2 && c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+            if (length > 0 && !c1) {
+                i += length - 1;
+                continue;
+            }
+            Raw(utf8.substr(plainStart, i - plainStart));
+            if (c1)
+                escapeCode(static_cast<unsigned char>(utf8[++i]));
+            else {
+                Raw("\xEF\xBF\xBD"); // U+FFFD for bytes that are not UTF-8
+                i += illFormed - 1;
+            }
+            plainStart = i + 1;
+            continue;
+        }
+        if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F)
             continue;
         Raw(utf8.substr(plainStart, i - plainStart));
         switch (c) {
@@ -78,11 +136,7 @@ JsonWriter& JsonWriter::String(std::string_view utf8)
         case '\t': Raw("\\t"); break;
         case '\b': Raw("\\b"); break;
         case '\f': Raw("\\f"); break;
-        default:
-            if (c1)
-                escapeCode(static_cast<unsigned char>(utf8[++i]));
-            else
-                escapeCode(c);
+        default: escapeCode(c);
         }
         plainStart = i + 1;
     }

@@ -21,7 +21,9 @@ public:
     JsonWriter& Raw(std::string_view text);
     JsonWriter& Raw(char c);
     // A string literal of UTF-8 text: quotation mark, backslash and control characters
-    // (U+0000-U+001F, U+007F-U+009F) are escaped, everything else is written as it is.
+    // (U+0000-U+001F, U+007F-U+009F) are escaped, and bytes that are not UTF-8 become U+FFFD
+    // (one for each longest run that could have begun a character), so that the output is
+    // UTF-8 whatever it is given; everything else is written as it is.
     JsonWriter& String(std::string_view utf8);
     JsonWriter& Int(std::int64_t value);
     JsonWriter& Bool(bool value);

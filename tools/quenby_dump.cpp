@@ -2,10 +2,9 @@
 #include "dataset_json.h"
 #include "json_writer.h"
 
+#include "dbf/byte_source.h"
 #include "esri/errors.h"
 #include "view/document.h"
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <exception>
@@ -19,16 +18,7 @@ constexpr const char* Usage = "usage: quenby-dump [--summary] <file.shp>\n";
 constexpr int ExitLoadFailed = 1;
 constexpr int ExitBadUsage = 2;
 
-// A path that names something other than a directory, as the viewer asks before loading.
-bool FileExists(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-} // namespace
-
-int main(int argc, char* argv[])
+int Run(int argc, char* argv[])
 {
     bool summary = false;
     bool optionsEnded = false;
@@ -61,22 +51,30 @@ int main(int argc, char* argv[])
         return ExitBadUsage;
     }
 
-    if (!FileExists(path)) {
+    // The path goes to the system as the bytes it came in; only the JSON output makes text of it.
+    if (!quenby::FileExists(path)) {
         std::fprintf(stderr, "File \"%s\" does not exist\n", path.c_str());
         return ExitLoadFailed;
     }
+    const quenby::Document document(path);
+    quenby::JsonWriter out(stdout);
+    quenby::WriteDataSetJson(out, document, summary);
+    if (!out.Flush()) {
+        std::fputs("quenby-dump: cannot write the output\n", stderr);
+        return ExitLoadFailed;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
     try {
-        const quenby::Document document(path);
-        quenby::JsonWriter out(stdout);
-        quenby::WriteDataSetJson(out, document, summary);
-        if (!out.Flush()) {
-            std::fputs("quenby-dump: cannot write the output\n", stderr);
-            return ExitLoadFailed;
-        }
+        return Run(argc, argv);
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", quenby::ErrorText(e).c_str());
         return ExitLoadFailed;
     }
-    return 0;
 }

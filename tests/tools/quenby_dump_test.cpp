@@ -1,68 +1,27 @@
 // quenby-dump run as a process on small files written by the test.
+#include "support/program_run.h"
 #include "support/shapefile_writer.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace quenby {
 namespace {
 
 using test::Bytes;
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ToolRun = test::ProgramRun;
 
 class QuenbyDumpTest : public ::testing::Test {
 protected:
+    // The tool must end by itself: one still running after a while is stopped and fails.
     ToolRun Dump(const std::vector<std::string>& args)
     {
-        const std::string outPath = dir_.File("stdout.txt");
-        const std::string errPath = dir_.File("stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> all{QUENBY_DUMP};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ToolRun run;
-        const int spawned = posix_spawn(&pid, QUENBY_DUMP, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << QUENBY_DUMP;
-            return run;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadAll(outPath);
-        run.err = ReadAll(errPath);
-        return run;
+        std::vector<std::string> argv{QUENBY_DUMP};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return test::RunProgram(argv, dir_);
     }
 
     // Two polygons with a table of two records: a C field with characters that need
@@ -149,17 +108,39 @@ TEST_F(QuenbyDumpTest, FailedLoadsGiveTheMessageAndExitCodeOne)
         std::string path;
         std::string message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {missing, "File \"" + missing + "\" does not exist\n"},
         {folder, "File \"" + folder + "\" does not exist\n"},
         {truncated, truncated + " has an incorrect structure\n"},
     };
+    // Refused before anything is read: a FIFO would otherwise wait for a writer for ever.
+    for (const auto kind : {test::SpecialFile::Fifo, test::SpecialFile::Socket, test::SpecialFile::DeviceLink}) {
+        const std::string path = dir_.File(std::string(test::NameOf(kind)) + ".shp");
+        test::MakeSpecialFile(kind, path);
+        cases.push_back({path, "Cannot open file \"" + path + "\". Not a regular file\n"});
+    }
     for (const auto& c : cases) {
         const ToolRun run = Dump({c.path});
         EXPECT_EQ(run.exitCode, 1) << c.path;
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
     }
+}
+
+// File names are bytes: one that is not UTF-8 is opened as it is, and shown in the JSON with
+// U+FFFD for each byte that is no text, so that the output stays UTF-8.
+TEST_F(QuenbyDumpTest, PathThatIsNotUtf8IsOpenedAndWrittenAsUtf8)
+{
+    Bytes shp = test::ShpHeader(1);
+    shp.Append(test::PointRecord(1, {1, 2}));
+    const std::string path = dir_.Write("caf\xE9-\xFF.shp", shp);
+    const std::string shown = path.substr(0, path.size() - 10) + "caf\xEF\xBF\xBD-\xEF\xBF\xBD.shp";
+    const ToolRun run = Dump({"--summary", path});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"file\":\"" + shown +
+                           "\",\"polygons\":null,\"lines\":null,\"points\":1,\"shown\":\"points\",\"charset\":0,"
+                           "\"encoding\":\"windows-1252\",\"hasAttributes\":false,\n"
+                           "\"columns\":null}\n");
 }
 
 TEST_F(QuenbyDumpTest, BadUsageExitsWithTwoAndHelpWithZero)
