@@ -13,6 +13,8 @@
 #include "esri/errors.h"
 #include "esri/shapefile_sources.h"
 #include "view/document.h"
+#include "view/highlight_painter.h"
+#include "view/identify.h"
 #include "view/map_painter.h"
 #include "view/view_transform.h"
 
@@ -66,7 +68,8 @@ void Steer(const quenby::Document& document, std::span<const std::uint8_t, Steer
             break;
         }
         painter.Paint(image, document.Layers(), view);
-        // Identify (the record under a pixel) belongs here once the view offers it.
+        if (const auto record = quenby::IdentifyAt(document.Layers(), view, QPoint(b % 64, a % 64)))
+            quenby::DrawHighlight(image, document.Layers(), view, *record);
     }
 }
 
