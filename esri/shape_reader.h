@@ -22,9 +22,11 @@ struct MainFileContents {
 // The value with its four bytes in reverse order.
 std::int32_t SwapInt32(std::int32_t value);
 
-// Reads a main file from the start of stream into contents. False when its structure is
-// incorrect: something it must read is cut short by the end of the file, or a count is negative
-// or larger than the rest of the file can hold. Throws EInvalidOp when a coordinate cannot
+// Reads a main file from the start of stream into contents. Shapes with Z or M values go into
+// the lists of their plain kinds, by their X and Y. False when its structure is incorrect:
+// something it must read is cut short by the end of the file, a count is negative or larger
+// than the rest of the file can hold, or a record with Z or M values ends past the end of the
+// file or holds less than its X and Y part. Throws EInvalidOp when a coordinate cannot
 // become map units and std::bad_alloc when memory runs out.
 bool ReadMainFile(ByteStream& stream, MainFileContents& contents);
 
