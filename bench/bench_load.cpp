@@ -71,8 +71,45 @@ void LoadAgainstLimit(benchmark::State& state, const std::string& name)
     }
 }
 
+// The PolyLineZ file with the walks of the polyline file plus Z and M values, against the plain
+// file, alternately: its load may take the plain load plus the time to read its extra bytes
+// (reading both files whole and nothing else, the difference).
+void ZFileAgainstPlain(benchmark::State& state)
+{
+    const std::string plain = MainFile("polylines");
+    const std::string withZ = MainFile("polylinez");
+    for (auto _ : state) {
+        RunInChild([&] { return ReadOnly(withZ); });
+        RunInChild([&] { return LoadDataSet(plain); });
+        RunInChild([&] { return LoadDataSet(withZ); });
+        // Each load follows another load: fresh memory costs much less right after another
+        // process freed some, so a load after a read would be measured slower.
+        std::vector<double> plainLoad, zLoad, plainRead, zRead;
+        for (int round = 0; round < Rounds; ++round) {
+            plainLoad.push_back(RunInChild([&] { return LoadDataSet(plain); }).seconds);
+            zLoad.push_back(RunInChild([&] { return LoadDataSet(withZ); }).seconds);
+        }
+        for (int round = 0; round < Rounds; ++round) {
+            plainRead.push_back(RunInChild([&] { return ReadOnly(plain); }).seconds);
+            zRead.push_back(RunInChild([&] { return ReadOnly(withZ); }).seconds);
+        }
+        const double zSeconds = Median(zLoad);
+        const double extraRead = Median(zRead) - Median(plainRead);
+        const double target = Median(plainLoad) + extraRead;
+        state.SetIterationTime(zSeconds);
+        state.counters["plain_load_s"] = Median(plainLoad);
+        state.counters["z_load_s"] = zSeconds;
+        state.counters["extra_read_s"] = extraRead;
+        state.counters["z_target_s"] = target;
+        state.counters["z/target"] = zSeconds / target;
+        state.counters["z/target_target"] = 1.0;
+        state.counters["z_shp_MiB"] = static_cast<double>(FileSize(withZ)) / MiB;
+    }
+}
+
 } // namespace
 
+BENCHMARK(ZFileAgainstPlain)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, polylines, std::string("polylines"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, polygons, std::string("polygons"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, points, std::string("points"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
