@@ -431,9 +431,9 @@ TEST_F(ShapeReaderTest, ShapesWithZOrMValuesMustHoldTheirXAndYInTheirContent)
         {"MultiPointM content too short for NumPoints", cutContent(test::ZMRecord(multipoint, 28, M(2)), 18)},
         {"PointZ content too short for Y", cutContent(test::ZMRecord(test::PointRecord(1, {1, 2}), 11, {3, 4}), 8)},
         {"last PolyLineZ cut inside its M values", [&] {
-             const std::vector<std::uint8_t>& whole = test::ZMRecord(polyline, 13, ZM(3)).Data();
+             const Bytes whole = test::ZMRecord(polyline, 13, ZM(3));
              Bytes cut;
-             return cut.Append({whole.begin(), whole.end() - 8});
+             return cut.Append({whole.Data().begin(), whole.Data().end() - 8});
          }()},
     };
     for (const Case& c : cases) {
