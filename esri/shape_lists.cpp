@@ -2,7 +2,8 @@
 
 #include "map_units.h"
 
-#include <cstring>
+#include <algorithm>
+
 
 namespace quenby {
 
@@ -33,26 +34,32 @@ TPolyRecSpace TESRIPolyList::Reserve(std::size_t numParts, std::size_t numPoints
     return space;
 }
 
-void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyRecSpace& space)
+void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyRecSpace& space,
+                           MapUnitConversion& conversion)
 {
     TPolyRec record;
-    record.Bounds.Left = ToMapUnits(box[0]);
-    record.Bounds.Top = ToMapUnits(box[3]);
-    record.Bounds.Right = ToMapUnits(box[2]);
-    record.Bounds.Bottom = ToMapUnits(box[1]);
+    record.Bounds.Left = conversion.Convert(box[0]);
+    record.Bounds.Top = conversion.Convert(box[3]);
+    record.Bounds.Right = conversion.Convert(box[2]);
+    record.Bounds.Bottom = conversion.Convert(box[1]);
     record.RecNo = recNo;
     record.Parts = space.Parts;
     record.Points = space.Points;
     records_.PushBack(record);
 }
 
-void TESRIPointList::AddPoints(std::int32_t recNo, const std::byte* xy, std::size_t count)
+void TESRIPointList::AddPoints(std::int32_t recNo, const std::byte* xy, std::size_t count,
+                               MapUnitConversion& conversion)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        double pair[2];
-        std::memcpy(pair, xy + 16 * i, sizeof pair);
-        const std::int32_t x = ToMapUnits(pair[0]);
-        records_.PushBack(TPointRec{recNo, x, ToMapUnits(pair[1])});
+    // Converted a run at a time: the conversion's loop stores into plain memory only.
+    constexpr std::size_t Run = 256;
+    TPoint converted[Run];
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(Run, count - done);
+        conversion.ConvertPoints(xy + 16 * done, n, converted);
+        for (std::size_t i = 0; i < n; ++i)
+            records_.PushBack(TPointRec{recNo, converted[i].X, converted[i].Y});
+        done += n;
     }
 }
 

@@ -60,12 +60,19 @@ bool ReadPointBlocks(ByteStream& stream, std::size_t count, Take take)
 // Each body reader reads only what lies before the stream position end: the end of the file for
 // the plain types, the end of the record's content for those with Z or M values.
 
+// The next n bytes in place when they lie before end; else nullptr, and nothing is consumed.
+const std::byte* ReadBefore(ByteStream& stream, std::size_t n, std::int64_t end)
+{
+    return end - stream.Position() >= static_cast<std::int64_t>(n) ? stream.ReadInPlace(n) : nullptr;
+}
+
 // A polygon or polyline body. The list is created only once its first record is read in full.
 template <class List>
-bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>& list, std::int64_t end)
+bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>& list, std::int64_t end,
+                  MapUnitConversion& conversion)
 {
     constexpr std::size_t HeadBytes = 40; // box, NumParts, NumPoints
-    const std::byte* head = end - stream.Position() >= std::int64_t{HeadBytes} ? stream.ReadInPlace(HeadBytes) : nullptr;
+    const std::byte* head = ReadBefore(stream, HeadBytes, end);
     if (!head)
         return false;
     double box[4];
@@ -91,38 +98,40 @@ bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>&
     if (stream.Read(space.Parts.data(), static_cast<std::size_t>(partBytes)) != static_cast<std::size_t>(partBytes))
         return false;
     const auto convert = [&](const std::byte* xy, std::size_t first, std::size_t n) {
-        PointsToMapUnits(xy, n, space.Points.data() + first);
+        conversion.ConvertPoints(xy, n, space.Points.data() + first);
     };
     const bool pointsRead = ReadPointBlocks(stream, space.Points.size(), convert);
     if (!pointsRead)
         return false;
-    target->Append(recNo, box, space);
+    target->Append(recNo, box, space, conversion);
     if (created)
         list = std::move(created);
     return true;
 }
 
-void AddPointRecord(std::unique_ptr<TESRIPointList>& list, std::int32_t recNo, const std::byte* xy)
+void AddPointRecord(std::unique_ptr<TESRIPointList>& list, std::int32_t recNo, const std::byte* xy,
+                    MapUnitConversion& conversion)
 {
     if (!list)
         list = std::make_unique<TESRIPointList>();
-    list->AddPoints(recNo, xy, 1);
+    list->AddPoints(recNo, xy, 1, conversion);
 }
 
-bool ReadPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list, std::int64_t end)
+bool ReadPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list, std::int64_t end,
+                   MapUnitConversion& conversion)
 {
-    const std::byte* xy = end - stream.Position() >= std::int64_t{PointBytes} ? stream.ReadInPlace(PointBytes) : nullptr;
+    const std::byte* xy = ReadBefore(stream, PointBytes, end);
     if (!xy)
         return false;
-    AddPointRecord(list, recNo, xy);
+    AddPointRecord(list, recNo, xy, conversion);
     return true;
 }
 
 bool ReadMultiPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list,
-                        std::int64_t end)
+                        std::int64_t end, MapUnitConversion& conversion)
 {
     constexpr std::size_t HeadBytes = 36; // box (not used), NumPoints
-    const std::byte* head = end - stream.Position() >= std::int64_t{HeadBytes} ? stream.ReadInPlace(HeadBytes) : nullptr;
+    const std::byte* head = ReadBefore(stream, HeadBytes, end);
     if (!head)
         return false;
     const std::int32_t numPoints = Int32LE(head + 32);
@@ -135,7 +144,9 @@ bool ReadMultiPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<
         created = std::make_unique<TESRIPointList>();
         target = created.get();
     }
-    const auto add = [&](const std::byte* xy, std::size_t, std::size_t n) { target->AddPoints(recNo, xy, n); };
+    const auto add = [&](const std::byte* xy, std::size_t, std::size_t n) {
+        target->AddPoints(recNo, xy, n, conversion);
+    };
     const bool pointsRead = ReadPointBlocks(stream, static_cast<std::size_t>(numPoints), add);
     if (!pointsRead)
         return false;
@@ -186,7 +197,7 @@ std::int32_t SwapInt32(std::int32_t value)
 // length says where the record ends. So their X and Y part is read like the plain kind's body,
 // must lie inside the content, and the reader goes on at the content's end. Multipatches and
 // unknown types are passed over by their content length.
-bool ReadMainFile(ByteStream& stream, MainFileContents& contents)
+bool ReadMainFile(ByteStream& stream, MainFileContents& contents, MapUnitConversion& conversion)
 {
     if (stream.Read(contents.Header.data(), contents.Header.size()) != contents.Header.size())
         return false;
@@ -195,7 +206,7 @@ bool ReadMainFile(ByteStream& stream, MainFileContents& contents)
         // step back to read anything else field by field.
         if (const std::byte* whole = stream.ReadInPlace(PointRecordBytes)) {
             if (Int32BE(whole + 4) > 0 && Int32LE(whole + 8) == PointShape) {
-                AddPointRecord(contents.Points, Int32BE(whole), whole + 12);
+                AddPointRecord(contents.Points, Int32BE(whole), whole + 12, conversion);
                 continue;
             }
             stream.Seek(stream.Position() - static_cast<std::int64_t>(PointRecordBytes));
@@ -217,36 +228,39 @@ bool ReadMainFile(ByteStream& stream, MainFileContents& contents)
         case NullShape:
             break;
         case PointShape:
-            complete = ReadPointBody(stream, recNo, contents.Points, fileEnd);
+            complete = ReadPointBody(stream, recNo, contents.Points, fileEnd, conversion);
             break;
         case PolyLineShape:
-            complete = ReadPolyBody(stream, recNo, contents.Lines, fileEnd);
+            complete = ReadPolyBody(stream, recNo, contents.Lines, fileEnd, conversion);
             break;
         case PolygonShape:
-            complete = ReadPolyBody(stream, recNo, contents.Shapes, fileEnd);
+            complete = ReadPolyBody(stream, recNo, contents.Shapes, fileEnd, conversion);
             break;
         case MultiPointShape:
-            complete = ReadMultiPointBody(stream, recNo, contents.Points, fileEnd);
+            complete = ReadMultiPointBody(stream, recNo, contents.Points, fileEnd, conversion);
             break;
         case PointZShape:
         case PointMShape:
-            complete = ReadFlatPart(stream, recordEnd,
-                                    [&](std::int64_t end) { return ReadPointBody(stream, recNo, contents.Points, end); });
+            complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
+                return ReadPointBody(stream, recNo, contents.Points, end, conversion);
+            });
             break;
         case PolyLineZShape:
         case PolyLineMShape:
-            complete = ReadFlatPart(stream, recordEnd,
-                                    [&](std::int64_t end) { return ReadPolyBody(stream, recNo, contents.Lines, end); });
+            complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
+                return ReadPolyBody(stream, recNo, contents.Lines, end, conversion);
+            });
             break;
         case PolygonZShape:
         case PolygonMShape:
-            complete = ReadFlatPart(stream, recordEnd,
-                                    [&](std::int64_t end) { return ReadPolyBody(stream, recNo, contents.Shapes, end); });
+            complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
+                return ReadPolyBody(stream, recNo, contents.Shapes, end, conversion);
+            });
             break;
         case MultiPointZShape:
         case MultiPointMShape:
             complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
-                return ReadMultiPointBody(stream, recNo, contents.Points, end);
+                return ReadMultiPointBody(stream, recNo, contents.Points, end, conversion);
             });
             break;
         default:

@@ -9,6 +9,7 @@
 namespace quenby {
 
 class ByteStream;
+class MapUnitConversion;
 
 // What a main file holds: its header and its records sorted into three lists, each created only
 // once a record of its kind has been read in full.
@@ -28,6 +29,7 @@ std::int32_t SwapInt32(std::int32_t value);
 // than the rest of the file can hold, or a record with Z or M values ends past the end of the
 // file or holds less than its X and Y part. Throws EInvalidOp when a coordinate cannot
 // become map units and std::bad_alloc when memory runs out.
-bool ReadMainFile(ByteStream& stream, MainFileContents& contents);
+// Coordinates become map units through conversion, which notes whether any wrapped.
+bool ReadMainFile(ByteStream& stream, MainFileContents& contents, MapUnitConversion& conversion);
 
 } // namespace quenby

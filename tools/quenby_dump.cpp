@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: quenby-dump [--summary] <file.shp>\n";
+constexpr const char* Usage = "usage: quenby-dump [--summary] [--fit-coordinates] <file.shp>\n";
 
 constexpr int ExitLoadFailed = 1;
 constexpr int ExitBadUsage = 2;
@@ -31,6 +31,7 @@ bool FileExists(const std::string& path)
 int main(int argc, char* argv[])
 {
     bool summary = false;
+    bool fitCoordinates = false;
     bool optionsEnded = false;
     std::string path;
     int paths = 0;
@@ -42,6 +43,8 @@ int main(int argc, char* argv[])
         }
         if (!optionsEnded && arg == "--summary") {
             summary = true;
+        } else if (!optionsEnded && arg == "--fit-coordinates") {
+            fitCoordinates = true;
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -62,9 +65,9 @@ int main(int argc, char* argv[])
         return ExitLoadFailed;
     }
     try {
-        const quenby::Document document(path);
+        const quenby::Document document(path, quenby::LoadOptions{fitCoordinates});
         quenby::JsonWriter out(stdout);
-        quenby::WriteDataSetJson(out, document, summary);
+        quenby::WriteDataSetJson(out, document, summary, fitCoordinates);
         if (!out.Flush()) {
             std::fputs("quenby-dump: cannot write the output\n", stderr);
             return ExitLoadFailed;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace quenby {
 namespace {
@@ -13,21 +15,32 @@ namespace {
 struct Conversion {
     double coordinate;
     std::int32_t mapUnits;
+    bool wraps; // the rounded product lies outside the 32-bit range
 };
 
 const Conversion Conversions[] = {
-    {0.0, 0},
-    {0.0078125, 7812},      // a tie, to even
-    {0.0234375, 23438},     // a tie, to even
-    {-0.0078125, -7812},
-    {180.0, 180000000},
-    {-180.0, -180000000},
-    {2147.483647, 2147483647},
-    {2147.483648, std::numeric_limits<std::int32_t>::min()}, // wraps
-    {500000.0, 1783793664},  // low 32 bits of 500000000000
-    {9.2e12, -1650982912},   // near the 64-bit limit, still inside it
-    {-9.2e12, 1650982912},
+    {0.0, 0, false},
+    {0.0078125, 7812, false},  // a tie, to even
+    {0.0234375, 23438, false}, // a tie, to even
+    {-0.0078125, -7812, false},
+    {180.0, 180000000, false},
+    {-180.0, -180000000, false},
+    {2147.483647, 2147483647, false},
+    {-2147.483648, std::numeric_limits<std::int32_t>::min(), false},
+    {2147.483648, std::numeric_limits<std::int32_t>::min(), true},
+    {-2147.483649, std::numeric_limits<std::int32_t>::max(), true},
+    {500000.0, 1783793664, true}, // low 32 bits of 500000000000
+    {9.2e12, -1650982912, true},  // near the 64-bit limit, still inside it
+    {-9.2e12, 1650982912, true},
 };
+
+// The points as the main file stores them: little-endian (x, y) pairs of doubles.
+std::vector<std::byte> PairsOf(const std::vector<double>& values)
+{
+    std::vector<std::byte> bytes(values.size() * 8);
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
 
 TEST(MapUnits, ConvertsByTheRoundingRule)
 {
@@ -35,13 +48,49 @@ TEST(MapUnits, ConvertsByTheRoundingRule)
         SCOPED_TRACE(c.coordinate);
         EXPECT_EQ(ToMapUnits(c.coordinate), c.mapUnits);
 
-        // The main file's byte path gives the same results.
-        unsigned char xy[16];
-        std::memcpy(xy, &c.coordinate, 8);
-        std::memcpy(xy + 8, &c.coordinate, 8);
+        MapUnitConversion one;
+        EXPECT_EQ(one.Convert(c.coordinate), c.mapUnits);
+        EXPECT_EQ(one.Wrapped(), c.wraps);
+
+        // The loader's path: a run of points, this value among values that fit.
+        const std::vector<std::byte> xy = PairsOf({1, 2, c.coordinate, -3, 4, c.coordinate});
+        TPoint points[3];
+        MapUnitConversion run;
+        run.ConvertPoints(xy.data(), 3, points);
+        EXPECT_EQ(points[0], (TPoint{1000000, 2000000}));
+        EXPECT_EQ(points[1], (TPoint{c.mapUnits, -3000000}));
+        EXPECT_EQ(points[2], (TPoint{4000000, c.mapUnits}));
+        EXPECT_EQ(run.Wrapped(), c.wraps);
+    }
+}
+
+TEST(MapUnits, OtherFactorsFollowTheSameRule)
+{
+    struct Case {
+        int exponent;
+        double coordinate;
+        std::int32_t mapUnits;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {2, 4500000.125, 450000012, false},       // 450000012.5, a tie, to even
+        {2, 4500000.375, 450000038, false},       // 450000037.5, to even
+        {0, 2147483646.5, 2147483646, false},     // a tie at the top, to even, inside
+        {0, 2147483647.5, std::numeric_limits<std::int32_t>::min(), true}, // to even, outside
+        {0, -0x1p63, 0, true},                    // exactly the least 64-bit value: valid
+        {3, 3e9, 2112827392, true},               // low 32 bits of 3e12
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coordinate);
+        MapUnitConversion conversion(c.exponent);
+        EXPECT_EQ(conversion.Convert(c.coordinate), c.mapUnits);
+        EXPECT_EQ(conversion.Wrapped(), c.wraps);
+        const std::vector<std::byte> xy = PairsOf({c.coordinate, 0});
         TPoint point;
-        PointsToMapUnits(reinterpret_cast<const std::byte*>(xy), 1, &point);
-        EXPECT_EQ(point, (TPoint{c.mapUnits, c.mapUnits}));
+        MapUnitConversion run(c.exponent);
+        run.ConvertPoints(xy.data(), 1, &point);
+        EXPECT_EQ(point, (TPoint{c.mapUnits, 0}));
+        EXPECT_EQ(run.Wrapped(), c.wraps);
     }
 }
 
@@ -63,9 +112,47 @@ TEST(MapUnits, RefusesWhatCannotBeRounded)
         } catch (const EInvalidOp& e) {
             EXPECT_STREQ(e.what(), "Invalid floating point operation");
         }
-        const double pair[2] = {1.0, x};
-        TPoint point;
-        EXPECT_THROW(PointsToMapUnits(reinterpret_cast<const std::byte*>(pair), 1, &point), EInvalidOp);
+        const std::vector<std::byte> xy = PairsOf({1.0, 1.0, 1.0, x});
+        TPoint points[2];
+        MapUnitConversion conversion;
+        EXPECT_THROW(conversion.ConvertPoints(xy.data(), 2, points), EInvalidOp);
+
+        // While measuring for a fit, only what no factor converts is refused; the rest wraps.
+        MapUnitConversion measuring(DefaultCoordinateExponent, true);
+        if (std::isfinite(x)) {
+            EXPECT_NO_THROW(measuring.ConvertPoints(xy.data(), 2, points));
+            EXPECT_TRUE(measuring.Wrapped());
+        } else {
+            EXPECT_THROW(measuring.ConvertPoints(xy.data(), 2, points), EInvalidOp);
+        }
+    }
+}
+
+TEST(MapUnits, MeasuringFindsTheLargestFactorThatFits)
+{
+    struct Case {
+        std::vector<double> coordinates;
+        int exponent;
+    };
+    const Case cases[] = {
+        {{}, 6},
+        {{-180, 180, 0.0078125}, 6},
+        {{2147.483647, -2147.483648}, 6},
+        {{2147.483648}, 5},
+        {{-2147.483649}, 5},
+        {{500000, 4500000}, 2},
+        {{-20037508.34, 20037508.34}, 2},
+        {{214748364.75}, 0}, // 2147483647.5 at 10^1 rounds to even, outside
+        {{214748364.65}, 1},
+        {{3e9}, 0},
+        {{1e13, 1}, 0},
+    };
+    for (const auto& c : cases) {
+        MapUnitConversion measuring(DefaultCoordinateExponent, true);
+        for (double x : c.coordinates)
+            measuring.Convert(x);
+        EXPECT_EQ(measuring.FittingExponent(), c.exponent) << ::testing::PrintToString(c.coordinates);
+        EXPECT_EQ(measuring.Wrapped(), c.exponent < 6);
     }
 }
 

@@ -108,7 +108,8 @@ TEST(RealData, ZAndMFilesHoldThePointsGdalReads)
     // POINT Z (10 10 100), (5 5 50), (0 10 75); the M files hold the same points, as do the
     // multipoint files in one record.
     const Points goPoints = {{10000000, 10000000}, {5000000, 5000000}, {0, 10000000}};
-    for (const char* file : {"goshp/pointz.shp", "goshp/pointm.shp", "goshp/multipointz.shp", "goshp/multipointm.shp"}) {
+    for (const char* file :
+         {"goshp/pointz.shp", "goshp/pointm.shp", "goshp/multipointz.shp", "goshp/multipointm.shp"}) {
         SCOPED_TRACE(file);
         const TESRIDataSet dataSet(RealFile(file));
         const bool multi = std::string(file).find("multi") != std::string::npos;
