@@ -29,15 +29,16 @@ class MapBox;
 class SizeMoveDebounce;
 
 // The viewer's only window: the map of the open shapefile above, its attribute table below,
-// and the File menu. Holds at most one document.
+// and the File and View menus. Holds at most one document.
 //
 // Its parts are found by object name: "MainMenu1", "File1", "Open1", "Close1", "N1", "Exit1",
-// "Splitter1", "GroupBox1", "img", "GroupBox2", "grd", "OpenDlg".
+// "View1", "FitCoordinates1", "Splitter1", "GroupBox1", "img", "GroupBox2", "grd", "OpenDlg".
 class TFormQuenby : public QMainWindow {
     Q_OBJECT
 public:
     // arguments: the command line after the program's name; the first one names the file that
-    // every activation of the window loads.
+    // every activation of the window loads, and "--fit-coordinates" after it starts the window
+    // with the choice "Fit coordinates" on.
     explicit TFormQuenby(QStringList arguments = {}, QWidget* parent = nullptr);
     ~TFormQuenby() override;
 
@@ -51,6 +52,8 @@ public:
     void Open1Click();
     void Close1Click();
     void Exit1Click();
+    // Takes the state of View > Fit coordinates and loads the open document again with it.
+    void FitCoordinates1Click();
     void Splitter1Moved();
     void imgPaint(QPainter& canvas);
     void imgMouseDown(Qt::MouseButton Button, int X, int Y);
@@ -61,8 +64,9 @@ public:
     void grdMouseWheelDown(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
     void grdMouseWheelUp(Qt::KeyboardModifiers Shift, QPoint MousePos, bool& Handled);
 
-    // Opens the shapefile at path as the new document. False, after a message, when no file
-    // is there. Throws what the data set's constructor throws; the document is then closed.
+    // Opens the shapefile at path as the new document, its coordinates fitted when the choice
+    // "Fit coordinates" is on. False, after a message, when no file is there. Throws what the
+    // data set's constructor throws; the document is then closed.
     bool LoadFile(const QString& path);
     // Fits the view to the shown list's extent in the map box; nothing without shapes.
     void SetCenter();
@@ -78,6 +82,8 @@ public:
     double MapRatio() const { return FMapRatio; }
     const QImage* Buffer() const { return FBuffer.get(); }
     bool Dragging() const { return FDragging; }
+    // The choice View > Fit coordinates: off at every start unless the command line asks for it.
+    bool FitCoordinates() const { return FFitCoordinates; }
     // The client area: the window below its menu bar.
     int ClientWidth() const;
     int ClientHeight() const;
@@ -123,6 +129,8 @@ private:
     QAction* Close1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Exit1 = nullptr;
+    QMenu* View1 = nullptr;
+    QAction* FitCoordinates1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     MapBox* img = nullptr;
@@ -141,6 +149,8 @@ private:
     bool FDragging = false;
 
     QStringList FArguments;
+    bool FFitCoordinates = false;
+    QString FDocumentPath; // the path the open document was loaded from
     MapPainter FPainter;
     QPoint FDragOffset;                      // of the drag preview, in box pixels
     SizeMoveDebounce* FSizeMove = nullptr;
