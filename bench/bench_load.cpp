@@ -21,9 +21,9 @@ using namespace quenby::bench;
 constexpr int Rounds = 5;
 constexpr double MiB = 1024.0 * 1024.0;
 
-std::uint64_t LoadDataSet(const std::string& path)
+std::uint64_t LoadDataSet(const std::string& path, LoadOptions options = {})
 {
-    TESRIDataSet dataSet(path);
+    TESRIDataSet dataSet(path, options);
     std::uint64_t points = 0;
     if (const auto* list = dataSet.ShapeList())
         for (int i = 0; i < list->Count(); ++i)
@@ -107,8 +107,30 @@ void ZFileAgainstPlain(benchmark::State& state)
     }
 }
 
+// The polyline walks in metres: their map wraps. Fitting them reads the main file twice (the
+// second time with the factor 10^2), against today's single load of the same file.
+void FittedAgainstWrappedLoad(benchmark::State& state)
+{
+    const std::string projected = MainFile("polylines_projected");
+    for (auto _ : state) {
+        RunInChild([&] { return LoadDataSet(projected); });
+        RunInChild([&] { return LoadDataSet(projected, {.fitCoordinates = true}); });
+        std::vector<double> wrapped, fitted;
+        for (int round = 0; round < Rounds; ++round) {
+            wrapped.push_back(RunInChild([&] { return LoadDataSet(projected); }).seconds);
+            fitted.push_back(RunInChild([&] { return LoadDataSet(projected, {.fitCoordinates = true}); }).seconds);
+        }
+        state.SetIterationTime(Median(fitted));
+        state.counters["wrapped_load_s"] = Median(wrapped);
+        state.counters["fitted_load_s"] = Median(fitted);
+        state.counters["fitted/wrapped"] = Median(fitted) / Median(wrapped);
+        state.counters["fitted/wrapped_target"] = 2.2;
+    }
+}
+
 } // namespace
 
+BENCHMARK(FittedAgainstWrappedLoad)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZFileAgainstPlain)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, polylines, std::string("polylines"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, polygons, std::string("polygons"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,7 @@
 #include "companion_files.h"
 #include "encoding_choice.h"
 #include "errors.h"
-#include "map_units.h"
+#include "map_unit_conversion.h"
 #include "shape_reader.h"
 #include "shapefile_sources.h"
 #include "dbf/byte_stream.h"

@@ -1,8 +1,8 @@
 #include "shape_lists.h"
 
-#include "map_units.h"
+#include "map_unit_conversion.h"
 
-#include <algorithm>
+#include <cstring>
 
 
 namespace quenby {
@@ -51,15 +51,12 @@ void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyR
 void TESRIPointList::AddPoints(std::int32_t recNo, const std::byte* xy, std::size_t count,
                                MapUnitConversion& conversion)
 {
-    // Converted a run at a time: the conversion's loop stores into plain memory only.
-    constexpr std::size_t Run = 256;
-    TPoint converted[Run];
-    for (std::size_t done = 0; done < count;) {
-        const std::size_t n = std::min(Run, count - done);
-        conversion.ConvertPoints(xy + 16 * done, n, converted);
-        for (std::size_t i = 0; i < n; ++i)
-            records_.PushBack(TPointRec{recNo, converted[i].X, converted[i].Y});
-        done += n;
+    // Point files come here one point at a time: value by value, as cheap as it gets for one.
+    for (std::size_t i = 0; i < count; ++i) {
+        double pair[2];
+        std::memcpy(pair, xy + 16 * i, sizeof pair);
+        const std::int32_t x = conversion.Convert(pair[0]);
+        records_.PushBack(TPointRec{recNo, x, conversion.Convert(pair[1])});
     }
 }
 

@@ -1,6 +1,6 @@
 #include "shape_reader.h"
 
-#include "map_units.h"
+#include "map_unit_conversion.h"
 #include "dbf/byte_stream.h"
 
 #include <algorithm>

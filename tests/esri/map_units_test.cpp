@@ -1,3 +1,4 @@
+#include "esri/map_unit_conversion.h"
 #include "esri/map_units.h"
 
 #include "esri/errors.h"
@@ -126,6 +127,44 @@ TEST(MapUnits, RefusesWhatCannotBeRounded)
             EXPECT_THROW(measuring.ConvertPoints(xy.data(), 2, points), EInvalidOp);
         }
     }
+}
+
+// Runs are rounded to 32 bits while they fit, to 64 bits once one does not: runs after a
+// wrapping one, after a refused one and after an error raised elsewhere convert alike.
+TEST(MapUnits, EveryRunConvertsByTheRuleWhateverCameBefore)
+{
+    const std::vector<std::byte> fits = PairsOf({1, -2, 2147.483647, -2147.483648});
+    const std::vector<std::byte> wraps = PairsOf({2147.483648, 0, 3, 4});
+    const std::vector<std::byte> refused = PairsOf({1, std::numeric_limits<double>::quiet_NaN()});
+    const TPoint fitted[2] = {{1000000, -2000000}, {2147483647, std::numeric_limits<std::int32_t>::min()}};
+    const TPoint wrapped[2] = {{std::numeric_limits<std::int32_t>::min(), 0}, {3000000, 4000000}};
+    TPoint out[2];
+
+    MapUnitConversion conversion;
+    conversion.ConvertPoints(fits.data(), 2, out);
+    EXPECT_EQ(out[0], fitted[0]);
+    EXPECT_EQ(out[1], fitted[1]);
+    EXPECT_FALSE(conversion.Wrapped());
+    EXPECT_THROW(conversion.ConvertPoints(refused.data(), 1, out), EInvalidOp);
+    EXPECT_THROW(ToMapUnits(std::numeric_limits<double>::infinity()), EInvalidOp);
+    conversion.ConvertPoints(fits.data(), 2, out);
+    EXPECT_EQ(out[1], fitted[1]);
+    EXPECT_FALSE(conversion.Wrapped()) << "errors are no wrapping";
+    conversion.ConvertPoints(wraps.data(), 2, out);
+    EXPECT_EQ(out[0], wrapped[0]);
+    EXPECT_EQ(out[1], wrapped[1]);
+    EXPECT_TRUE(conversion.Wrapped());
+    conversion.ConvertPoints(fits.data(), 2, out);
+    EXPECT_EQ(out[0], fitted[0]);
+    EXPECT_EQ(out[1], fitted[1]);
+    EXPECT_THROW(conversion.ConvertPoints(refused.data(), 1, out), EInvalidOp);
+
+    // A conversion made after an error elsewhere.
+    EXPECT_THROW(ToMapUnits(1e300), EInvalidOp);
+    MapUnitConversion next;
+    next.ConvertPoints(fits.data(), 2, out);
+    EXPECT_EQ(out[1], fitted[1]);
+    EXPECT_FALSE(next.Wrapped());
 }
 
 TEST(MapUnits, MeasuringFindsTheLargestFactorThatFits)

@@ -124,7 +124,8 @@ TEST(RealData, ZAndMFilesHoldThePointsGdalReads)
     for (const char* file : {"goshp/polylinez.shp", "goshp/polylinem.shp"}) {
         SCOPED_TRACE(file);
         const TESRIDataSet dataSet(RealFile(file));
-        EXPECT_EQ(pointsOf(*dataSet.LineList()->GetLine(0)), (Points{{0, 0}, {5000000, 5000000}, {10000000, 10000000}}));
+        EXPECT_EQ(pointsOf(*dataSet.LineList()->GetLine(0)),
+                  (Points{{0, 0}, {5000000, 5000000}, {10000000, 10000000}}));
         EXPECT_EQ(pointsOf(*dataSet.LineList()->GetLine(1)),
                   (Points{{15000000, 15000000}, {20000000, 20000000}, {25000000, 25000000}}));
         EXPECT_EQ(dataSet.LineList()->GetLine(1)->RecNo, 2);
