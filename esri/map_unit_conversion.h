@@ -51,8 +51,19 @@ public:
     // nothing needs checking value by value. A run with a value that does not fit (and every
     // run once one has wrapped) is rounded to 64-bit integers, checked for wrapping and measured;
     // a run with a value that cannot be rounded at all goes through Convert value by value.
+    // Reading the flag costs as much as converting a few values one by one: runs of fewer points
+    // are converted value by value.
     void ConvertPoints(const std::byte* xy, std::size_t count, TPoint* out)
     {
+        if (count < ShortRun) {
+            for (std::size_t i = 0; i < count; ++i) {
+                double pair[2];
+                std::memcpy(pair, xy + 16 * i, sizeof pair);
+                const std::int32_t x = Convert(pair[0]);
+                out[i] = {x, Convert(pair[1])};
+            }
+            return;
+        }
         if (!wide_ && ConvertNarrow(xy, count, out)) [[likely]]
             return;
         if (measuring_)
@@ -68,6 +79,8 @@ public:
     int FittingExponent() const;
 
 private:
+    static constexpr std::size_t ShortRun = 4;
+
     // Rounded values inside the 32-bit range, offset by 2^31, lie below 2^32: OR-ing the offset
     // values together leaves the high half zero exactly when every value fits.
     static std::uint64_t Offset(std::int64_t rounded)

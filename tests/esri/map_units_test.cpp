@@ -53,15 +53,21 @@ TEST(MapUnits, ConvertsByTheRoundingRule)
         EXPECT_EQ(one.Convert(c.coordinate), c.mapUnits);
         EXPECT_EQ(one.Wrapped(), c.wraps);
 
-        // The loader's path: a run of points, this value among values that fit.
-        const std::vector<std::byte> xy = PairsOf({1, 2, c.coordinate, -3, 4, c.coordinate});
-        TPoint points[3];
+        // The loader's paths: a long run of points with this value among values that fit, and
+        // a short one, converted value by value.
+        const std::vector<std::byte> xy = PairsOf({1, 2, c.coordinate, -3, 4, c.coordinate, 5, 6, 7, 8});
+        TPoint points[5];
         MapUnitConversion run;
-        run.ConvertPoints(xy.data(), 3, points);
+        run.ConvertPoints(xy.data(), 5, points);
         EXPECT_EQ(points[0], (TPoint{1000000, 2000000}));
         EXPECT_EQ(points[1], (TPoint{c.mapUnits, -3000000}));
         EXPECT_EQ(points[2], (TPoint{4000000, c.mapUnits}));
+        EXPECT_EQ(points[4], (TPoint{7000000, 8000000}));
         EXPECT_EQ(run.Wrapped(), c.wraps);
+        MapUnitConversion shortRun;
+        shortRun.ConvertPoints(xy.data() + 16, 1, points);
+        EXPECT_EQ(points[0], (TPoint{c.mapUnits, -3000000}));
+        EXPECT_EQ(shortRun.Wrapped(), c.wraps);
     }
 }
 
@@ -86,11 +92,11 @@ TEST(MapUnits, OtherFactorsFollowTheSameRule)
         MapUnitConversion conversion(c.exponent);
         EXPECT_EQ(conversion.Convert(c.coordinate), c.mapUnits);
         EXPECT_EQ(conversion.Wrapped(), c.wraps);
-        const std::vector<std::byte> xy = PairsOf({c.coordinate, 0});
-        TPoint point;
+        const std::vector<std::byte> xy = PairsOf({0, 0, 0, 0, c.coordinate, 0, 0, 0});
+        TPoint points[4];
         MapUnitConversion run(c.exponent);
-        run.ConvertPoints(xy.data(), 1, &point);
-        EXPECT_EQ(point, (TPoint{c.mapUnits, 0}));
+        run.ConvertPoints(xy.data(), 4, points);
+        EXPECT_EQ(points[2], (TPoint{c.mapUnits, 0}));
         EXPECT_EQ(run.Wrapped(), c.wraps);
     }
 }
@@ -113,18 +119,21 @@ TEST(MapUnits, RefusesWhatCannotBeRounded)
         } catch (const EInvalidOp& e) {
             EXPECT_STREQ(e.what(), "Invalid floating point operation");
         }
-        const std::vector<std::byte> xy = PairsOf({1.0, 1.0, 1.0, x});
-        TPoint points[2];
-        MapUnitConversion conversion;
-        EXPECT_THROW(conversion.ConvertPoints(xy.data(), 2, points), EInvalidOp);
+        const std::vector<std::byte> xy = PairsOf({1, 1, 1, 1, 1, x, 1, 1});
+        for (const std::size_t count : {std::size_t{4}, std::size_t{3}}) { // a long run, a short one
+            SCOPED_TRACE(count);
+            TPoint points[4];
+            MapUnitConversion conversion;
+            EXPECT_THROW(conversion.ConvertPoints(xy.data(), count, points), EInvalidOp);
 
-        // While measuring for a fit, only what no factor converts is refused; the rest wraps.
-        MapUnitConversion measuring(DefaultCoordinateExponent, true);
-        if (std::isfinite(x)) {
-            EXPECT_NO_THROW(measuring.ConvertPoints(xy.data(), 2, points));
-            EXPECT_TRUE(measuring.Wrapped());
-        } else {
-            EXPECT_THROW(measuring.ConvertPoints(xy.data(), 2, points), EInvalidOp);
+            // While measuring for a fit, only what no factor converts is refused; the rest wraps.
+            MapUnitConversion measuring(DefaultCoordinateExponent, true);
+            if (std::isfinite(x)) {
+                EXPECT_NO_THROW(measuring.ConvertPoints(xy.data(), count, points));
+                EXPECT_TRUE(measuring.Wrapped());
+            } else {
+                EXPECT_THROW(measuring.ConvertPoints(xy.data(), count, points), EInvalidOp);
+            }
         }
     }
 }
@@ -133,36 +142,38 @@ TEST(MapUnits, RefusesWhatCannotBeRounded)
 // wrapping one, after a refused one and after an error raised elsewhere convert alike.
 TEST(MapUnits, EveryRunConvertsByTheRuleWhateverCameBefore)
 {
-    const std::vector<std::byte> fits = PairsOf({1, -2, 2147.483647, -2147.483648});
-    const std::vector<std::byte> wraps = PairsOf({2147.483648, 0, 3, 4});
-    const std::vector<std::byte> refused = PairsOf({1, std::numeric_limits<double>::quiet_NaN()});
+    // Runs of four points, long enough to be converted as runs.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::byte> fits = PairsOf({1, -2, 2147.483647, -2147.483648, 0, 0, 0, 0});
+    const std::vector<std::byte> wraps = PairsOf({2147.483648, 0, 3, 4, 0, 0, 0, 0});
+    const std::vector<std::byte> refused = PairsOf({1, nan, 0, 0, 0, 0, 0, 0});
     const TPoint fitted[2] = {{1000000, -2000000}, {2147483647, std::numeric_limits<std::int32_t>::min()}};
     const TPoint wrapped[2] = {{std::numeric_limits<std::int32_t>::min(), 0}, {3000000, 4000000}};
-    TPoint out[2];
+    TPoint out[4];
 
     MapUnitConversion conversion;
-    conversion.ConvertPoints(fits.data(), 2, out);
+    conversion.ConvertPoints(fits.data(), 4, out);
     EXPECT_EQ(out[0], fitted[0]);
     EXPECT_EQ(out[1], fitted[1]);
     EXPECT_FALSE(conversion.Wrapped());
-    EXPECT_THROW(conversion.ConvertPoints(refused.data(), 1, out), EInvalidOp);
+    EXPECT_THROW(conversion.ConvertPoints(refused.data(), 4, out), EInvalidOp);
     EXPECT_THROW(ToMapUnits(std::numeric_limits<double>::infinity()), EInvalidOp);
-    conversion.ConvertPoints(fits.data(), 2, out);
+    conversion.ConvertPoints(fits.data(), 4, out);
     EXPECT_EQ(out[1], fitted[1]);
     EXPECT_FALSE(conversion.Wrapped()) << "errors are no wrapping";
-    conversion.ConvertPoints(wraps.data(), 2, out);
+    conversion.ConvertPoints(wraps.data(), 4, out);
     EXPECT_EQ(out[0], wrapped[0]);
     EXPECT_EQ(out[1], wrapped[1]);
     EXPECT_TRUE(conversion.Wrapped());
-    conversion.ConvertPoints(fits.data(), 2, out);
+    conversion.ConvertPoints(fits.data(), 4, out);
     EXPECT_EQ(out[0], fitted[0]);
     EXPECT_EQ(out[1], fitted[1]);
-    EXPECT_THROW(conversion.ConvertPoints(refused.data(), 1, out), EInvalidOp);
+    EXPECT_THROW(conversion.ConvertPoints(refused.data(), 4, out), EInvalidOp);
 
     // A conversion made after an error elsewhere.
     EXPECT_THROW(ToMapUnits(1e300), EInvalidOp);
     MapUnitConversion next;
-    next.ConvertPoints(fits.data(), 2, out);
+    next.ConvertPoints(fits.data(), 4, out);
     EXPECT_EQ(out[1], fitted[1]);
     EXPECT_FALSE(next.Wrapped());
 }
