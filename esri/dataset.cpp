@@ -37,32 +37,33 @@ TESRIDataSet::~TESRIDataSet() = default;
 bool TESRIDataSet::ReadShapes(const ShapefileSources& sources)
 {
     // Fitting measures the coordinates while converting them with the default factor; only a
-    // map that wraps is read a second time, with the factor that fits.
+    // map that wraps is read a second time, with the factor that fits, into the memory of the
+    // first reading.
     MapUnitConversion conversion(DefaultCoordinateExponent, options_.fitCoordinates);
-    bool complete = ReadMainFileWith(sources, conversion);
+    MainFileContents contents;
+    bool complete = ReadMainFileWith(sources, conversion, contents);
     if (complete && options_.fitCoordinates && conversion.Wrapped()) {
-        FShapeList.reset(); // the first reading's records go before the second's are made
-        FLineList.reset();
-        FPointList.reset();
+        contents.SpareShapes = std::move(contents.Shapes);
+        contents.SpareLines = std::move(contents.Lines);
+        contents.SparePoints = std::move(contents.Points);
         conversion = MapUnitConversion(conversion.FittingExponent());
-        complete = ReadMainFileWith(sources, conversion);
+        complete = ReadMainFileWith(sources, conversion, contents);
     }
+    FFileHeader = contents.Header;
+    FShapeList = std::move(contents.Shapes);
+    FLineList = std::move(contents.Lines);
+    FPointList = std::move(contents.Points);
     coordinateExponent_ = conversion.Exponent();
     coordinatesWrap_ = conversion.Wrapped();
     return complete;
 }
 
-bool TESRIDataSet::ReadMainFileWith(const ShapefileSources& sources, MapUnitConversion& conversion)
+bool TESRIDataSet::ReadMainFileWith(const ShapefileSources& sources, MapUnitConversion& conversion,
+                                    MainFileContents& contents)
 {
     const std::unique_ptr<ByteSource> source = sources.OpenMain();
     ByteStream stream(*source);
-    MainFileContents contents;
-    const bool complete = ReadMainFile(stream, contents, conversion);
-    FFileHeader = contents.Header;
-    FShapeList = std::move(contents.Shapes);
-    FLineList = std::move(contents.Lines);
-    FPointList = std::move(contents.Points);
-    return complete;
+    return ReadMainFile(stream, contents, conversion);
 }
 
 TESRIDataSet::Shown TESRIDataSet::ShownList() const

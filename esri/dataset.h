@@ -14,6 +14,7 @@ namespace quenby {
 
 class MapUnitConversion;
 class ShapefileSources;
+struct MainFileContents;
 
 // How a data set is loaded.
 struct LoadOptions {
@@ -71,7 +72,7 @@ public:
 
 private:
     bool ReadShapes(const ShapefileSources& sources);
-    bool ReadMainFileWith(const ShapefileSources& sources, MapUnitConversion& conversion);
+    bool ReadMainFileWith(const ShapefileSources& sources, MapUnitConversion& conversion, MainFileContents& contents);
     bool ReadAttributes(const ShapefileSources& sources);
     void ReadCodePageFile(const ShapefileSources& sources);
 

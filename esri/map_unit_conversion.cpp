@@ -16,12 +16,12 @@ MapUnitConversion::MapUnitConversion(int exponent, bool measuring)
 #endif
 }
 
-std::int32_t MapUnitConversion::ConvertOutside(double x, std::int64_t rounded)
+std::int32_t MapUnitConversion::ConvertIndefinite(double x)
 {
     const long double product = static_cast<long double>(x) * static_cast<long double>(factor_);
-    if (rounded != map_units_detail::Indefinite || product == -0x1p63L) {
-        outside_ |= Offset(rounded);
-        return map_units_detail::LowBits(rounded);
+    if (product == -0x1p63L) {
+        outside_ |= Offset(map_units_detail::Indefinite);
+        return map_units_detail::LowBits(map_units_detail::Indefinite);
     }
     if (!measuring_ || !std::isfinite(x))
         throw EInvalidOp();

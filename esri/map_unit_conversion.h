@@ -19,7 +19,8 @@ namespace quenby {
 // measuring, a product outside the 64-bit range is noted as wrapping instead of refused: the
 // conversion that stands refuses it if it is still out of range at its own factor. A value that
 // fits at 10^6 fits at every smaller factor, so only what does not fit needs measuring: runs of
-// points that fit are not measured.
+// points that fit are not measured. Once the map is known to wrap, the values measured will be
+// converted again and are only measured, not converted: they come out as rubbish (0).
 //
 // The x87 "invalid" exception must stay masked, as it is by default: the roundings rely on it
 // raising its flag instead of a signal.
@@ -35,11 +36,17 @@ public:
     // the value that wraps and the one that cannot be rounded.
     std::int32_t Convert(double x)
     {
-        if (measuring_) [[unlikely]]
+        if (measuring_) [[unlikely]] {
             Measure(x, least_, greatest_);
+            if (Wrapped())
+                return 0; // only measured (class comment)
+        }
         const std::int64_t rounded = map_units_detail::RoundedProduct(x, factor_);
-        if ((Offset(rounded) >> 32) != 0) [[unlikely]]
-            return ConvertOutside(x, rounded);
+        if ((Offset(rounded) >> 32) != 0) [[unlikely]] {
+            if (rounded == map_units_detail::Indefinite) [[unlikely]]
+                return ConvertIndefinite(x);
+            outside_ |= Offset(rounded);
+        }
         return map_units_detail::LowBits(rounded);
     }
 
@@ -55,6 +62,10 @@ public:
     // are converted value by value.
     void ConvertPoints(const std::byte* xy, std::size_t count, TPoint* out)
     {
+        if (measuring_ && wide_) [[unlikely]] {
+            MeasureOnly(xy, count, out);
+            return;
+        }
         if (count < ShortRun) {
             for (std::size_t i = 0; i < count; ++i) {
                 double pair[2];
@@ -92,11 +103,10 @@ private:
         least = x < least ? x : least;
         greatest = x > greatest ? x : greatest;
     }
-    // x whose rounded product lies outside the 32-bit range: notes that it wraps and gives its
-    // low bits. The integer indefinite value, which NaN, infinities and products outside the
-    // 64-bit range give, throws instead, but for exactly -2^63 and, while measuring, products
-    // outside the 64-bit range.
-    std::int32_t ConvertOutside(double x, std::int64_t rounded);
+    // x whose product came out as the integer indefinite value, as NaN, infinities and products
+    // outside the 64-bit range do: throws, but for exactly -2^63 and, while measuring, products
+    // outside the 64-bit range, which it notes as wrapping.
+    std::int32_t ConvertIndefinite(double x);
     bool FitsAt(int exponent) const;
 
     // Rounds the run to 32-bit integers; false when a value did not fit (out then holds
@@ -128,13 +138,14 @@ private:
         const float factor = factor_;
         std::uint64_t outside = 0;
         bool indefinite = false;
-        double least = least_, greatest = greatest_;
+        // X and Y measured apart: two short chains of comparisons instead of one long one.
+        double leastX = least_, greatestX = greatest_, leastY = least_, greatestY = greatest_;
         for (std::size_t i = 0; i < count; ++i) {
             double pair[2];
             std::memcpy(pair, xy + 16 * i, sizeof pair);
             if constexpr (Measuring) {
-                Measure(pair[0], least, greatest);
-                Measure(pair[1], least, greatest);
+                Measure(pair[0], leastX, greatestX);
+                Measure(pair[1], leastY, greatestY);
             }
             const std::int64_t x = map_units_detail::RoundedProduct(pair[0], factor);
             const std::int64_t y = map_units_detail::RoundedProduct(pair[1], factor);
@@ -148,8 +159,8 @@ private:
         // Only NaN, infinities and products outside the 64-bit range raise it here.
         indefinite = map_units_detail::TakeInvalidFlag(outside);
 #endif
-        least_ = least;
-        greatest_ = greatest;
+        least_ = leastX < leastY ? leastX : leastY;
+        greatest_ = greatestX > greatestY ? greatestX : greatestY;
         if (indefinite) [[unlikely]]
             ConvertPointsCarefully(xy, count, out); // notes for itself what wraps
         else
@@ -159,6 +170,21 @@ private:
 
     // Every value through Convert.
     void ConvertPointsCarefully(const std::byte* xy, std::size_t count, TPoint* out);
+
+    // Measures the run and fills out with zeros.
+    void MeasureOnly(const std::byte* xy, std::size_t count, TPoint* out)
+    {
+        double leastX = least_, greatestX = greatest_, leastY = least_, greatestY = greatest_;
+        for (std::size_t i = 0; i < count; ++i) {
+            double pair[2];
+            std::memcpy(pair, xy + 16 * i, sizeof pair);
+            Measure(pair[0], leastX, greatestX);
+            Measure(pair[1], leastY, greatestY);
+            out[i] = {};
+        }
+        least_ = leastX < leastY ? leastX : leastY;
+        greatest_ = greatestX > greatestY ? greatestX : greatestY;
+    }
 
     int exponent_;
     float factor_;

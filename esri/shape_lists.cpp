@@ -34,6 +34,13 @@ TPolyRecSpace TESRIPolyList::Reserve(std::size_t numParts, std::size_t numPoints
     return space;
 }
 
+void TESRIPolyList::Rewind()
+{
+    records_.Rewind();
+    points_.Rewind();
+    parts_.Rewind();
+}
+
 void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyRecSpace& space,
                            MapUnitConversion& conversion)
 {

@@ -97,6 +97,10 @@ public:
     // EInvalidOp when a value cannot become map units.
     void Append(std::int32_t recNo, const double box[4], const TPolyRecSpace& space, MapUnitConversion& conversion);
 
+    // Empties the list but keeps its memory for the records added next (a second reading of
+    // the same file takes it over, already paged in).
+    void Rewind();
+
     // The record at index, or nullptr when index is outside 0..Count()-1.
     const TPolyRec* Get(int index) const
     {
@@ -131,6 +135,8 @@ public:
     // xy: count (x, y) pairs of little-endian doubles as the main file stores them, converted by
     // conversion. Throws EInvalidOp when a value cannot become map units.
     void AddPoints(std::int32_t recNo, const std::byte* xy, std::size_t count, MapUnitConversion& conversion);
+    // Empties the list but keeps its memory for the records added next.
+    void Rewind() { records_.Rewind(); }
     const TPointRec* GetPoint(int index) const
     {
         return index >= 0 && index < Count() ? &records_[static_cast<std::size_t>(index)] : nullptr;

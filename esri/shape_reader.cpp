@@ -66,10 +66,20 @@ const std::byte* ReadBefore(ByteStream& stream, std::size_t n, std::int64_t end)
     return end - stream.Position() >= static_cast<std::int64_t>(n) ? stream.ReadInPlace(n) : nullptr;
 }
 
+// A new list, made of the spare one when there is one.
+template <class List>
+std::unique_ptr<List> NewList(std::unique_ptr<List>& spare)
+{
+    if (!spare)
+        return std::make_unique<List>();
+    spare->Rewind();
+    return std::move(spare);
+}
+
 // A polygon or polyline body. The list is created only once its first record is read in full.
 template <class List>
-bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>& list, std::int64_t end,
-                  MapUnitConversion& conversion)
+bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>& list, std::unique_ptr<List>& spare,
+                  std::int64_t end, MapUnitConversion& conversion)
 {
     constexpr std::size_t HeadBytes = 40; // box, NumParts, NumPoints
     const std::byte* head = ReadBefore(stream, HeadBytes, end);
@@ -91,7 +101,7 @@ bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>&
     std::unique_ptr<List> created;
     List* target = list.get();
     if (!target) {
-        created = std::make_unique<List>();
+        created = NewList(spare);
         target = created.get();
     }
     const TPolyRecSpace space = target->Reserve(static_cast<std::size_t>(numParts), static_cast<std::size_t>(numPoints));
@@ -109,26 +119,26 @@ bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>&
     return true;
 }
 
-void AddPointRecord(std::unique_ptr<TESRIPointList>& list, std::int32_t recNo, const std::byte* xy,
-                    MapUnitConversion& conversion)
+void AddPointRecord(std::unique_ptr<TESRIPointList>& list, std::unique_ptr<TESRIPointList>& spare, std::int32_t recNo,
+                    const std::byte* xy, MapUnitConversion& conversion)
 {
     if (!list)
-        list = std::make_unique<TESRIPointList>();
+        list = NewList(spare);
     list->AddPoints(recNo, xy, 1, conversion);
 }
 
-bool ReadPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list, std::int64_t end,
-                   MapUnitConversion& conversion)
+bool ReadPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list,
+                   std::unique_ptr<TESRIPointList>& spare, std::int64_t end, MapUnitConversion& conversion)
 {
     const std::byte* xy = ReadBefore(stream, PointBytes, end);
     if (!xy)
         return false;
-    AddPointRecord(list, recNo, xy, conversion);
+    AddPointRecord(list, spare, recNo, xy, conversion);
     return true;
 }
 
 bool ReadMultiPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list,
-                        std::int64_t end, MapUnitConversion& conversion)
+                        std::unique_ptr<TESRIPointList>& spare, std::int64_t end, MapUnitConversion& conversion)
 {
     constexpr std::size_t HeadBytes = 36; // box (not used), NumPoints
     const std::byte* head = ReadBefore(stream, HeadBytes, end);
@@ -141,7 +151,7 @@ bool ReadMultiPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<
     std::unique_ptr<TESRIPointList> created;
     TESRIPointList* target = list.get();
     if (!target) {
-        created = std::make_unique<TESRIPointList>();
+        created = NewList(spare);
         target = created.get();
     }
     const auto add = [&](const std::byte* xy, std::size_t, std::size_t n) {
@@ -206,7 +216,7 @@ bool ReadMainFile(ByteStream& stream, MainFileContents& contents, MapUnitConvers
         // step back to read anything else field by field.
         if (const std::byte* whole = stream.ReadInPlace(PointRecordBytes)) {
             if (Int32BE(whole + 4) > 0 && Int32LE(whole + 8) == PointShape) {
-                AddPointRecord(contents.Points, Int32BE(whole), whole + 12, conversion);
+                AddPointRecord(contents.Points, contents.SparePoints, Int32BE(whole), whole + 12, conversion);
                 continue;
             }
             stream.Seek(stream.Position() - static_cast<std::int64_t>(PointRecordBytes));
@@ -228,39 +238,39 @@ bool ReadMainFile(ByteStream& stream, MainFileContents& contents, MapUnitConvers
         case NullShape:
             break;
         case PointShape:
-            complete = ReadPointBody(stream, recNo, contents.Points, fileEnd, conversion);
+            complete = ReadPointBody(stream, recNo, contents.Points, contents.SparePoints, fileEnd, conversion);
             break;
         case PolyLineShape:
-            complete = ReadPolyBody(stream, recNo, contents.Lines, fileEnd, conversion);
+            complete = ReadPolyBody(stream, recNo, contents.Lines, contents.SpareLines, fileEnd, conversion);
             break;
         case PolygonShape:
-            complete = ReadPolyBody(stream, recNo, contents.Shapes, fileEnd, conversion);
+            complete = ReadPolyBody(stream, recNo, contents.Shapes, contents.SpareShapes, fileEnd, conversion);
             break;
         case MultiPointShape:
-            complete = ReadMultiPointBody(stream, recNo, contents.Points, fileEnd, conversion);
+            complete = ReadMultiPointBody(stream, recNo, contents.Points, contents.SparePoints, fileEnd, conversion);
             break;
         case PointZShape:
         case PointMShape:
             complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
-                return ReadPointBody(stream, recNo, contents.Points, end, conversion);
+                return ReadPointBody(stream, recNo, contents.Points, contents.SparePoints, end, conversion);
             });
             break;
         case PolyLineZShape:
         case PolyLineMShape:
             complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
-                return ReadPolyBody(stream, recNo, contents.Lines, end, conversion);
+                return ReadPolyBody(stream, recNo, contents.Lines, contents.SpareLines, end, conversion);
             });
             break;
         case PolygonZShape:
         case PolygonMShape:
             complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
-                return ReadPolyBody(stream, recNo, contents.Shapes, end, conversion);
+                return ReadPolyBody(stream, recNo, contents.Shapes, contents.SpareShapes, end, conversion);
             });
             break;
         case MultiPointZShape:
         case MultiPointMShape:
             complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
-                return ReadMultiPointBody(stream, recNo, contents.Points, end, conversion);
+                return ReadMultiPointBody(stream, recNo, contents.Points, contents.SparePoints, end, conversion);
             });
             break;
         default:

@@ -18,6 +18,11 @@ struct MainFileContents {
     std::unique_ptr<TESRIShapeList> Shapes;
     std::unique_ptr<TESRILineList> Lines;
     std::unique_ptr<TESRIPointList> Points;
+    // Lists of an earlier reading of the same file, given before reading it again: the lists
+    // made by this reading take over their memory instead of paging in fresh memory.
+    std::unique_ptr<TESRIShapeList> SpareShapes;
+    std::unique_ptr<TESRILineList> SpareLines;
+    std::unique_ptr<TESRIPointList> SparePoints;
 };
 
 // The value with its four bytes in reverse order.
