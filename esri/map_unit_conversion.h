@@ -50,6 +50,22 @@ public:
         return map_units_detail::LowBits(rounded);
     }
 
+    // One (x, y) pair of little-endian doubles, as the main file stores it: point files convert
+    // every point here, with one test for the pair while it fits.
+    TPoint ConvertPair(const std::byte* xy)
+    {
+        double pair[2];
+        std::memcpy(pair, xy, sizeof pair);
+        if (!measuring_) [[likely]] {
+            const std::int64_t x = map_units_detail::RoundedProduct(pair[0], factor_);
+            const std::int64_t y = map_units_detail::RoundedProduct(pair[1], factor_);
+            if (((Offset(x) | Offset(y)) >> 32) == 0) [[likely]]
+                return {map_units_detail::LowBits(x), map_units_detail::LowBits(y)};
+        }
+        const std::int32_t x = Convert(pair[0]);
+        return {x, Convert(pair[1])};
+    }
+
     // count (x, y) pairs of little-endian doubles, as the main file stores them, into out.
     // Inline: loading converts every point of a file here.
     //
@@ -67,12 +83,8 @@ public:
             return;
         }
         if (count < ShortRun) {
-            for (std::size_t i = 0; i < count; ++i) {
-                double pair[2];
-                std::memcpy(pair, xy + 16 * i, sizeof pair);
-                const std::int32_t x = Convert(pair[0]);
-                out[i] = {x, Convert(pair[1])};
-            }
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = ConvertPair(xy + 16 * i);
             return;
         }
         if (!wide_ && ConvertNarrow(xy, count, out)) [[likely]]

@@ -2,7 +2,6 @@
 
 #include "map_unit_conversion.h"
 
-#include <cstring>
 
 
 namespace quenby {
@@ -60,10 +59,8 @@ void TESRIPointList::AddPoints(std::int32_t recNo, const std::byte* xy, std::siz
 {
     // Point files come here one point at a time: value by value, as cheap as it gets for one.
     for (std::size_t i = 0; i < count; ++i) {
-        double pair[2];
-        std::memcpy(pair, xy + 16 * i, sizeof pair);
-        const std::int32_t x = conversion.Convert(pair[0]);
-        records_.PushBack(TPointRec{recNo, x, conversion.Convert(pair[1])});
+        const TPoint point = conversion.ConvertPair(xy + 16 * i);
+        records_.PushBack(TPointRec{recNo, point.X, point.Y});
     }
 }
 

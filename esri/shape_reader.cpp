@@ -66,9 +66,10 @@ const std::byte* ReadBefore(ByteStream& stream, std::size_t n, std::int64_t end)
     return end - stream.Position() >= static_cast<std::int64_t>(n) ? stream.ReadInPlace(n) : nullptr;
 }
 
-// A new list, made of the spare one when there is one.
+// A new list, made of the spare one when there is one. Out of line: point files add every
+// record through a path that must stay small.
 template <class List>
-std::unique_ptr<List> NewList(std::unique_ptr<List>& spare)
+[[gnu::noinline]] std::unique_ptr<List> NewList(std::unique_ptr<List>& spare)
 {
     if (!spare)
         return std::make_unique<List>();
@@ -122,7 +123,7 @@ bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>&
 void AddPointRecord(std::unique_ptr<TESRIPointList>& list, std::unique_ptr<TESRIPointList>& spare, std::int32_t recNo,
                     const std::byte* xy, MapUnitConversion& conversion)
 {
-    if (!list)
+    if (!list) [[unlikely]]
         list = NewList(spare);
     list->AddPoints(recNo, xy, 1, conversion);
 }
