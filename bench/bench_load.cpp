@@ -103,6 +103,9 @@ void ZFileAgainstPlain(benchmark::State& state)
         state.counters["z_target_s"] = target;
         state.counters["z/target"] = zSeconds / target;
         state.counters["z/target_target"] = 1.0;
+        // Loads here are either quick or, when the system pages in fresh memory slowly, about a
+        // second slower, whatever they read: the fastest of each compares the reading alone.
+        state.counters["z/target_fastest"] = Fastest(zLoad) / (Fastest(plainLoad) + extraRead);
         state.counters["z_shp_MiB"] = static_cast<double>(FileSize(withZ)) / MiB;
     }
 }
@@ -125,6 +128,7 @@ void FittedAgainstWrappedLoad(benchmark::State& state)
         state.counters["fitted_load_s"] = Median(fitted);
         state.counters["fitted/wrapped"] = Median(fitted) / Median(wrapped);
         state.counters["fitted/wrapped_target"] = 2.2;
+        state.counters["fitted/wrapped_fastest"] = Fastest(fitted) / Fastest(wrapped);
     }
 }
 
