@@ -1,6 +1,7 @@
 #include "form_quenby.h"
 
 #include "busy_cursor.h"
+#include "coordinate_note.h"
 #include "draw_grid.h"
 #include "grid_accessibility.h"
 #include "map_box.h"
@@ -48,6 +49,7 @@ constexpr int SplitterHandleHeight = 3;
 constexpr int CollapseLimit = 30;        // a splitter drag leaving the map area this high or lower collapses it
 constexpr int MinAttributeHeight = 30;   // a splitter drag leaves the attribute area at least this high
 constexpr int ClickSlop = 2;             // a release this many pixels or fewer from the press is a click
+constexpr QLatin1String FitCoordinatesOption("--fit-coordinates");
 
 // A group box whose one child fills it; the child is added by the caller.
 QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* parent)
@@ -74,6 +76,8 @@ TFormQuenby::TFormQuenby(const QStringList& arguments, QWidget* parent) : TFormQ
 TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
     : QMainWindow(parent), FArguments(std::move(arguments)), FCursorPos([] { return QCursor::pos(); })
 {
+    // The first argument is the file whatever it says; the option may follow it.
+    FFitCoordinates = FArguments.size() > 1 && FArguments.mid(1).contains(FitCoordinatesOption);
     FShowMessage = [this](const QString& text) {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
         box.exec();
@@ -109,6 +113,14 @@ void TFormQuenby::CreateComponents()
     connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
     connect(Close1, &QAction::triggered, this, [this] { Close1Click(); });
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+
+    View1 = MainMenu1->addMenu(QStringLiteral("View"));
+    View1->setObjectName(QStringLiteral("View1"));
+    FitCoordinates1 = View1->addAction(QStringLiteral("Fit coordinates"));
+    FitCoordinates1->setObjectName(QStringLiteral("FitCoordinates1"));
+    FitCoordinates1->setCheckable(true);
+    FitCoordinates1->setChecked(FFitCoordinates);
+    connect(FitCoordinates1, &QAction::triggered, this, [this] { FitCoordinates1Click(); });
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -234,6 +246,18 @@ void TFormQuenby::Exit1Click()
     close();
 }
 
+void TFormQuenby::FitCoordinates1Click()
+{
+    FFitCoordinates = FitCoordinates1->isChecked();
+    if (!FDataSet)
+        return;
+    try {
+        LoadFile(FDocumentPath);
+    } catch (...) {
+        QuenbyApplication::ReportError(std::current_exception());
+    }
+}
+
 bool TFormQuenby::LoadFile(const QString& path)
 {
     return LoadFile(QFile::encodeName(path));
@@ -252,7 +276,8 @@ bool TFormQuenby::LoadFile(const QByteArray& path)
     grd->viewport()->update();
     img->update();
 
-    FDataSet = std::make_unique<Document>(path.toStdString());
+    FDataSet = std::make_unique<Document>(path.toStdString(), LoadOptions{FFitCoordinates});
+    FDocumentPath = path;
 
     const int clientHeight = ClientHeight();
     if (FDataSet->DataSet().HasAttributes()) {
@@ -391,8 +416,11 @@ void TFormQuenby::imgPaint(QPainter& canvas)
     } catch (...) {
         QuenbyApplication::ReportError(std::current_exception());
     }
-    // Whatever the buffer holds by now is shown, framed; the frame never goes into the buffer.
+    // Whatever the buffer holds by now is shown, framed, with the note of a map that wraps;
+    // neither goes into the buffer.
     canvas.drawImage(0, 0, *FBuffer);
+    if (FDataSet && FDataSet->WrapsWithoutFitting())
+        DrawCoordinateNote(canvas, img->rect(), img->font());
     DrawMapFrame(canvas, img->width(), img->height());
 }
 

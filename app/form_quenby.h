@@ -32,16 +32,18 @@ class MapBox;
 class SizeMoveDebounce;
 
 // The viewer's only window: the map of the open shapefile above, its attribute table below,
-// and the File menu. Holds at most one document, and at most one selected record of it: the
-// one the user clicked on the map or chose in the grid, drawn highlighted on the map.
+// and the File and View menus. Holds at most one document, and at most one selected record of
+// it: the one the user clicked on the map or chose in the grid, drawn highlighted on the map.
 //
 // Its parts are found by object name: "MainMenu1", "File1", "Open1", "Close1", "N1", "Exit1",
-// "Splitter1", "GroupBox1", "img", "GroupBox2", "grd", "OpenDlg", "FindBar1".
+// "View1", "FitCoordinates1", "Splitter1", "GroupBox1", "img", "GroupBox2", "grd", "OpenDlg",
+// "FindBar1".
 class TFormQuenby : public QMainWindow {
     Q_OBJECT
 public:
     // arguments: the command line after the program's name, as the bytes the system gave;
-    // the first one names the file that every activation of the window loads.
+    // the first one names the file that every activation of the window loads, and
+    // "--fit-coordinates" after it starts the window with the choice "Fit coordinates" on.
     explicit TFormQuenby(QByteArrayList arguments, QWidget* parent = nullptr);
     // The same with arguments as text, turned into the file system's bytes.
     explicit TFormQuenby(const QStringList& arguments = {}, QWidget* parent = nullptr);
@@ -57,6 +59,8 @@ public:
     void Open1Click();
     void Close1Click();
     void Exit1Click();
+    // Takes the state of View > Fit coordinates and loads the open document again with it.
+    void FitCoordinates1Click();
     void Splitter1Moved();
     void imgPaint(QPainter& canvas);
     void imgMouseDown(Qt::MouseButton Button, int X, int Y);
@@ -77,10 +81,11 @@ public:
     void CopyCell1Click();
     void CopyRecord1Click();
 
-    // Opens the shapefile at path, the bytes the file system takes, as the new document; the
-    // title and the messages show the path decoded, with U+FFFD for bytes that are no text.
-    // False, after a message, when no file is there. Throws what the data set's constructor
-    // throws; the document is then closed.
+    // Opens the shapefile at path, the bytes the file system takes, as the new document, its
+    // coordinates fitted when the choice "Fit coordinates" is on; the title and the messages
+    // show the path decoded, with U+FFFD for bytes that are no text. False, after a message,
+    // when no file is there. Throws what the data set's constructor throws; the document is
+    // then closed.
     bool LoadFile(const QByteArray& path);
     // The same with path as text, turned into the file system's bytes.
     bool LoadFile(const QString& path);
@@ -102,6 +107,8 @@ public:
     bool Dragging() const { return FDragging; }
     // The selected record's index in the shown list.
     std::optional<int> Selected() const { return FSelected; }
+    // The choice View > Fit coordinates: off at every start unless the command line asks for it.
+    bool FitCoordinates() const { return FFitCoordinates; }
     // The client area: the window below its menu bar.
     int ClientWidth() const;
     int ClientHeight() const;
@@ -159,6 +166,8 @@ private:
     QAction* Close1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Exit1 = nullptr;
+    QMenu* View1 = nullptr;
+    QAction* FitCoordinates1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     MapBox* img = nullptr;
@@ -180,6 +189,8 @@ private:
     std::optional<int> FSelected;       // the selected record, in the shown list
 
     QByteArrayList FArguments;
+    bool FFitCoordinates = false;
+    QByteArray FDocumentPath; // the path the open document was loaded from
     MapPainter FPainter;
     QPoint FDragOffset;                      // of the drag preview, in box pixels
     SizeMoveDebounce* FSizeMove = nullptr;

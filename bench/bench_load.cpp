@@ -21,9 +21,9 @@ using namespace quenby::bench;
 constexpr int Rounds = 5;
 constexpr double MiB = 1024.0 * 1024.0;
 
-std::uint64_t LoadDataSet(const std::string& path)
+std::uint64_t LoadDataSet(const std::string& path, LoadOptions options = {})
 {
-    TESRIDataSet dataSet(path);
+    TESRIDataSet dataSet(path, options);
     std::uint64_t points = 0;
     if (const auto* list = dataSet.ShapeList())
         for (int i = 0; i < list->Count(); ++i)
@@ -71,8 +71,71 @@ void LoadAgainstLimit(benchmark::State& state, const std::string& name)
     }
 }
 
+// The PolyLineZ file with the walks of the polyline file plus Z and M values, against the plain
+// file, alternately: its load may take the plain load plus the time to read its extra bytes
+// (reading both files whole and nothing else, the difference).
+void ZFileAgainstPlain(benchmark::State& state)
+{
+    const std::string plain = MainFile("polylines");
+    const std::string withZ = MainFile("polylinez");
+    for (auto _ : state) {
+        RunInChild([&] { return ReadOnly(withZ); });
+        RunInChild([&] { return LoadDataSet(plain); });
+        RunInChild([&] { return LoadDataSet(withZ); });
+        // Each load follows another load: fresh memory costs much less right after another
+        // process freed some, so a load after a read would be measured slower.
+        std::vector<double> plainLoad, zLoad, plainRead, zRead;
+        for (int round = 0; round < Rounds; ++round) {
+            plainLoad.push_back(RunInChild([&] { return LoadDataSet(plain); }).seconds);
+            zLoad.push_back(RunInChild([&] { return LoadDataSet(withZ); }).seconds);
+        }
+        for (int round = 0; round < Rounds; ++round) {
+            plainRead.push_back(RunInChild([&] { return ReadOnly(plain); }).seconds);
+            zRead.push_back(RunInChild([&] { return ReadOnly(withZ); }).seconds);
+        }
+        const double zSeconds = Median(zLoad);
+        const double extraRead = Median(zRead) - Median(plainRead);
+        const double target = Median(plainLoad) + extraRead;
+        state.SetIterationTime(zSeconds);
+        state.counters["plain_load_s"] = Median(plainLoad);
+        state.counters["z_load_s"] = zSeconds;
+        state.counters["extra_read_s"] = extraRead;
+        state.counters["z_target_s"] = target;
+        state.counters["z/target"] = zSeconds / target;
+        state.counters["z/target_target"] = 1.0;
+        // Loads here are either quick or, when the system pages in fresh memory slowly, about a
+        // second slower, whatever they read: the fastest of each compares the reading alone.
+        state.counters["z/target_fastest"] = Fastest(zLoad) / (Fastest(plainLoad) + extraRead);
+        state.counters["z_shp_MiB"] = static_cast<double>(FileSize(withZ)) / MiB;
+    }
+}
+
+// The polyline walks in metres: their map wraps. Fitting them reads the main file twice (the
+// second time with the factor 10^2), against today's single load of the same file.
+void FittedAgainstWrappedLoad(benchmark::State& state)
+{
+    const std::string projected = MainFile("polylines_projected");
+    for (auto _ : state) {
+        RunInChild([&] { return LoadDataSet(projected); });
+        RunInChild([&] { return LoadDataSet(projected, {.fitCoordinates = true}); });
+        std::vector<double> wrapped, fitted;
+        for (int round = 0; round < Rounds; ++round) {
+            wrapped.push_back(RunInChild([&] { return LoadDataSet(projected); }).seconds);
+            fitted.push_back(RunInChild([&] { return LoadDataSet(projected, {.fitCoordinates = true}); }).seconds);
+        }
+        state.SetIterationTime(Median(fitted));
+        state.counters["wrapped_load_s"] = Median(wrapped);
+        state.counters["fitted_load_s"] = Median(fitted);
+        state.counters["fitted/wrapped"] = Median(fitted) / Median(wrapped);
+        state.counters["fitted/wrapped_target"] = 2.2;
+        state.counters["fitted/wrapped_fastest"] = Fastest(fitted) / Fastest(wrapped);
+    }
+}
+
 } // namespace
 
+BENCHMARK(FittedAgainstWrappedLoad)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZFileAgainstPlain)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, polylines, std::string("polylines"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, polygons, std::string("polygons"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, points, std::string("points"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,15 +1,21 @@
 // Writes the deterministic synthetic shapefiles the benchmarks read:
-//   polylines.shp/.dbf  random walks, about 1 GiB of main file
-//   polygons.shp/.dbf   small polygons, some of two parts, about 300 MB
-//   points.shp/.dbf     10 million points
-// all in geographic coordinates with a table of a few C and N fields.
+//   polylines.shp/.dbf            random walks, about 1 GiB of main file
+//   polygons.shp/.dbf             small polygons, some of two parts, about 300 MB
+//   points.shp/.dbf               10 million points
+//   polylinez.shp/.dbf            the walks of polylines.shp as PolyLineZ, with Z and M values
+//   polylines_projected.shp/.dbf  the walks of polylines.shp in metres (the map wraps)
+// all but the last in geographic coordinates, each with a table of a few C and N fields and
+// polylinez and polylines_projected with the same table as polylines.
 #include "shapefile_writer.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,23 +55,43 @@ void AddRow(ShapefileWriter& writer, Random& random, std::uint64_t index)
     writer.AddRow({"Feature " + std::to_string(index), std::to_string(index), value, code});
 }
 
-void Polylines(const std::string& base, std::uint64_t targetBytes)
+// The forms of the polyline file: the same walks and table in each.
+enum class Walks { Plain, WithZM, Projected };
+
+void Polylines(const std::string& base, std::uint64_t targetBytes, Walks form)
 {
-    ShapefileWriter writer(base, 3, Fields());
+    ShapefileWriter writer(base, form == Walks::WithZM ? 13 : 3, Fields());
     Random random(1);
     std::vector<std::int32_t> parts{0};
-    std::vector<double> points;
-    for (std::uint64_t n = 0; writer.ShpBytes() < targetBytes; ++n) {
+    std::vector<double> points, z, m;
+    // Every form has as many records as the plain file, which stops at targetBytes.
+    std::uint64_t plainBytes = 100;
+    for (std::uint64_t n = 0; plainBytes < targetBytes; ++n) {
         const int count = random.Int(10, 78);
         double x = random.Uniform(-170, 170), y = random.Uniform(-80, 80);
         points.clear();
+        z.clear();
+        m.clear();
         for (int i = 0; i < count; ++i) {
             x += random.Uniform(-0.01, 0.01);
             y += random.Uniform(-0.01, 0.01);
-            points.push_back(x);
-            points.push_back(y);
+            if (form == Walks::Projected) {
+                // Metres of a transverse-Mercator-like grid: eastings 330 km to 670 km,
+                // northings to ±8,900 km.
+                points.push_back(500000 + 1000 * x);
+                points.push_back(111000 * y);
+            } else {
+                points.push_back(x);
+                points.push_back(y);
+            }
+            z.push_back(100 + 0.5 * i); // drawn from no random numbers: the walks stay the same
+            m.push_back(i);
         }
-        writer.AddPoly(parts, points);
+        if (form == Walks::WithZM)
+            writer.AddPolyZM(parts, points, z, m);
+        else
+            writer.AddPoly(parts, points);
+        plainBytes += 8 + 44 + 4 * parts.size() + 16 * points.size() / 2;
         AddRow(writer, random, n);
     }
     writer.Finish();
@@ -122,19 +148,39 @@ void Points(const std::string& base, std::uint64_t count)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: quenby-bench-gen FOLDER [SCALE]\n");
+    constexpr const char* Usage =
+        "usage: quenby-bench-gen FOLDER [SCALE [NAME...]]\n"
+        "  NAME: polylines, polygons, points, polylinez, polylines_projected (default: all)\n";
+    if (argc < 2) {
+        std::fputs(Usage, stderr);
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    const double scale = argc == 3 ? std::atof(argv[2]) : 1.0;
+    const double scale = argc >= 3 ? std::atof(argv[2]) : 1.0;
     if (!(scale > 0)) {
         std::fprintf(stderr, "SCALE must be a positive number\n");
         return 2;
     }
+    const auto polylineBytes = static_cast<std::uint64_t>(scale * (1ull << 30));
+    const std::map<std::string, std::function<void(const std::string&)>> writers = {
+        {"polylines", [&](const std::string& base) { Polylines(base, polylineBytes, Walks::Plain); }},
+        {"polygons", [&](const std::string& base) { Polygons(base, static_cast<std::uint64_t>(scale * 300e6)); }},
+        {"points", [&](const std::string& base) { Points(base, static_cast<std::uint64_t>(scale * 10e6)); }},
+        {"polylinez", [&](const std::string& base) { Polylines(base, polylineBytes, Walks::WithZM); }},
+        {"polylines_projected", [&](const std::string& base) { Polylines(base, polylineBytes, Walks::Projected); }},
+    };
+    std::vector<std::string> names(argv + std::min(argc, 3), argv + argc);
+    if (names.empty())
+        for (const auto& [name, write] : writers)
+            names.push_back(name);
+    for (const std::string& name : names) {
+        if (!writers.contains(name)) {
+            std::fprintf(stderr, "unknown data set %s\n%s", name.c_str(), Usage);
+            return 2;
+        }
+    }
     std::filesystem::create_directories(folder);
-    Polylines((folder / "polylines").string(), static_cast<std::uint64_t>(scale * (1ull << 30)));
-    Polygons((folder / "polygons").string(), static_cast<std::uint64_t>(scale * 300e6));
-    Points((folder / "points").string(), static_cast<std::uint64_t>(scale * 10e6));
+    for (const std::string& name : names)
+        writers.at(name)((folder / name).string());
     return 0;
 }

@@ -150,4 +150,18 @@ std::uint64_t ReadAndConvertOnly(const std::string& path)
     return count;
 }
 
+std::uint64_t ReadOnly(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path);
+    std::vector<unsigned char> buffer(1 << 20);
+    std::uint64_t total = 0;
+    ssize_t got;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
+        total += static_cast<std::uint64_t>(got);
+    ::close(fd);
+    return total;
+}
+
 } // namespace quenby::bench

@@ -108,8 +108,16 @@ void ShapefileWriter::WriteDbf(const void* data, std::size_t n)
 
 void ShapefileWriter::AddPoly(const std::vector<std::int32_t>& parts, const std::vector<double>& points)
 {
+    AddPolyZM(parts, points, {}, {});
+}
+
+void ShapefileWriter::AddPolyZM(const std::vector<std::int32_t>& parts, const std::vector<double>& points,
+                                const std::vector<double>& z, const std::vector<double>& m)
+{
     const std::size_t numPoints = points.size() / 2;
-    const std::size_t content = 4 + 32 + 8 + 4 * parts.size() + 16 * numPoints;
+    const bool withZM = !z.empty();
+    const std::size_t zmBytes = withZM ? 2 * (16 + 8 * numPoints) : 0;
+    const std::size_t content = 4 + 32 + 8 + 4 * parts.size() + 16 * numPoints + zmBytes;
     scratch_.assign(8 + content, 0);
     unsigned char* p = scratch_.data();
     PutI32BE(p, ++recNo_);
@@ -132,6 +140,15 @@ void ShapefileWriter::AddPoly(const std::vector<std::int32_t>& parts, const std:
         q += 4;
     }
     std::memcpy(q, points.data(), 16 * numPoints);
+    q += 16 * numPoints;
+    if (withZM) {
+        for (const std::vector<double>* values : {&z, &m}) {
+            PutF64(q, *std::min_element(values->begin(), values->end()));
+            PutF64(q + 8, *std::max_element(values->begin(), values->end()));
+            std::memcpy(q + 16, values->data(), 8 * numPoints);
+            q += 16 + 8 * numPoints;
+        }
+    }
     ExtendBox(box[0], box[1]);
     ExtendBox(box[2], box[3]);
     WriteShx(shpBytes_, content);

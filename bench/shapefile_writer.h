@@ -23,6 +23,10 @@ public:
 
     // parts: start index of each part; points: x, y pairs.
     void AddPoly(const std::vector<std::int32_t>& parts, const std::vector<double>& points);
+    // The same with one Z and one M value per point, written after the points with their ranges
+    // (a PolyLineZ or PolygonZ file).
+    void AddPolyZM(const std::vector<std::int32_t>& parts, const std::vector<double>& points,
+                   const std::vector<double>& z, const std::vector<double>& m);
     void AddPoint(double x, double y);
     // One text per field, cut or padded to the field's length.
     void AddRow(const std::vector<std::string>& values);

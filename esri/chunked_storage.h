@@ -27,8 +27,8 @@ public:
     ChunkedStorage(const ChunkedStorage&) = delete;
     ChunkedStorage& operator=(const ChunkedStorage&) = delete;
 
-    // n contiguous zero-filled elements for the caller to overwrite; nullptr when n is 0.
-    // Throws std::bad_alloc.
+    // n contiguous elements for the caller to overwrite, zero in fresh memory; nullptr when n
+    // is 0. Throws std::bad_alloc.
     T* Allocate(std::size_t n)
     {
         if (n == 0)
@@ -38,7 +38,14 @@ public:
                 throw std::bad_alloc();
             const std::size_t grown = blocks_.empty() ? FirstBlockBytes
                                                       : std::min(blocks_.back().Size() * 2, LargestBlockBytes);
-            blocks_.emplace_back(std::max(grown, n * sizeof(T)));
+            const std::size_t bytes = std::max(grown, n * sizeof(T));
+            if (!spare_.empty() && spare_.back().Size() >= bytes) {
+                blocks_.push_back(std::move(spare_.back()));
+                spare_.pop_back();
+            } else {
+                spare_.clear(); // runs other than the earlier ones: the rest would not fit either
+                blocks_.emplace_back(bytes);
+            }
             capacity_ = blocks_.back().Size() / sizeof(T);
             used_ = 0;
         }
@@ -47,8 +54,20 @@ public:
         return run;
     }
 
+    // Forgets every run handed out but keeps their memory: runs asked for in the same sizes
+    // again take the same blocks, already paged in, holding what the earlier runs left there.
+    void Rewind()
+    {
+        for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block)
+            spare_.push_back(std::move(*block));
+        blocks_.clear();
+        capacity_ = 0;
+        used_ = 0;
+    }
+
 private:
     std::vector<MemoryBlock> blocks_;
+    std::vector<MemoryBlock> spare_; // after Rewind, the blocks to take next, the first last
     std::size_t capacity_ = 0; // elements in the last block
     std::size_t used_ = 0;     // of them handed out
 };
@@ -81,18 +100,30 @@ public:
     void PushBack(const T& value)
     {
         if (next_ == end_) {
-            const std::size_t elements = FirstBlockElements << blocks_.size();
-            blocks_.reserve(blocks_.size() + 1);
-            blocks_.emplace_back(elements * sizeof(T));
-            next_ = reinterpret_cast<T*>(blocks_.back().Data());
+            const std::size_t elements = FirstBlockElements << blocksInUse_;
+            if (blocksInUse_ == blocks_.size()) {
+                blocks_.reserve(blocks_.size() + 1);
+                blocks_.emplace_back(elements * sizeof(T));
+            }
+            next_ = reinterpret_cast<T*>(blocks_[blocksInUse_].Data());
             end_ = next_ + elements;
+            ++blocksInUse_;
         }
         *next_++ = value;
         ++size_;
     }
 
+    // Empties the array but keeps its memory, already paged in, for the elements added next.
+    void Rewind()
+    {
+        blocksInUse_ = 0;
+        next_ = end_ = nullptr;
+        size_ = 0;
+    }
+
 private:
     std::vector<MemoryBlock> blocks_;
+    std::size_t blocksInUse_ = 0; // blocks_ beyond them are kept from before a Rewind
     T* next_ = nullptr; // free space in the last block
     T* end_ = nullptr;
     std::size_t size_ = 0;

@@ -3,22 +3,26 @@
 #include "companion_files.h"
 #include "encoding_choice.h"
 #include "errors.h"
+#include "map_unit_conversion.h"
 #include "shape_reader.h"
 #include "shapefile_sources.h"
 #include "dbf/byte_stream.h"
 
 namespace quenby {
 
-TESRIDataSet::TESRIDataSet(const std::string& shpFileName)
-    : TESRIDataSet(shpFileName, ShapefileFiles(shpFileName, ReplaceExtension(shpFileName, "DBF"),
-                                               ReplaceExtension(shpFileName, "CPG")))
+TESRIDataSet::TESRIDataSet(const std::string& shpFileName, LoadOptions options)
+    : TESRIDataSet(shpFileName,
+                   ShapefileFiles(shpFileName, ReplaceExtension(shpFileName, "DBF"),
+                                  ReplaceExtension(shpFileName, "CPG")),
+                   options)
 {
 }
 
-TESRIDataSet::TESRIDataSet(const std::string& shpFileName, const ShapefileSources& sources)
+TESRIDataSet::TESRIDataSet(const std::string& shpFileName, const ShapefileSources& sources, LoadOptions options)
     : FShpFileName(shpFileName),
       FDbfFileName(ReplaceExtension(shpFileName, "DBF")),
-      FCpgFileName(ReplaceExtension(shpFileName, "CPG"))
+      FCpgFileName(ReplaceExtension(shpFileName, "CPG")),
+      options_(options)
 {
     // Members own everything built so far, so any exception below releases it.
     if (!ReadShapes(sources))
@@ -32,15 +36,34 @@ TESRIDataSet::~TESRIDataSet() = default;
 
 bool TESRIDataSet::ReadShapes(const ShapefileSources& sources)
 {
-    const std::unique_ptr<ByteSource> source = sources.OpenMain();
-    ByteStream stream(*source);
+    // Fitting measures the coordinates while converting them with the default factor; only a
+    // map that wraps is read a second time, with the factor that fits, into the memory of the
+    // first reading.
+    MapUnitConversion conversion(DefaultCoordinateExponent, options_.fitCoordinates);
     MainFileContents contents;
-    const bool complete = ReadMainFile(stream, contents);
+    bool complete = ReadMainFileWith(sources, conversion, contents);
+    if (complete && options_.fitCoordinates && conversion.Wrapped()) {
+        contents.SpareShapes = std::move(contents.Shapes);
+        contents.SpareLines = std::move(contents.Lines);
+        contents.SparePoints = std::move(contents.Points);
+        conversion = MapUnitConversion(conversion.FittingExponent());
+        complete = ReadMainFileWith(sources, conversion, contents);
+    }
     FFileHeader = contents.Header;
     FShapeList = std::move(contents.Shapes);
     FLineList = std::move(contents.Lines);
     FPointList = std::move(contents.Points);
+    coordinateExponent_ = conversion.Exponent();
+    coordinatesWrap_ = conversion.Wrapped();
     return complete;
+}
+
+bool TESRIDataSet::ReadMainFileWith(const ShapefileSources& sources, MapUnitConversion& conversion,
+                                    MainFileContents& contents)
+{
+    const std::unique_ptr<ByteSource> source = sources.OpenMain();
+    ByteStream stream(*source);
+    return ReadMainFile(stream, contents, conversion);
 }
 
 TESRIDataSet::Shown TESRIDataSet::ShownList() const

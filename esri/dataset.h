@@ -12,7 +12,18 @@
 
 namespace quenby {
 
+class MapUnitConversion;
 class ShapefileSources;
+struct MainFileContents;
+
+// How a data set is loaded.
+struct LoadOptions {
+    // Convert coordinates with the largest factor 10^k, k from 6 down to 0, at which every one
+    // of them becomes a map unit inside the 32-bit range, instead of always with 10^6 (a
+    // millionth of the file's unit, beyond ±2147.483647 wrapping around). Projected maps in
+    // metres are then shown whole.
+    bool fitCoordinates = false;
+};
 
 // One opened shapefile with its table and character set. Complete after construction,
 // never changed afterwards; a constructor that fails leaves nothing behind.
@@ -21,9 +32,9 @@ public:
     // Reads the main file at shpFileName and its companions, named by ReplaceExtension with
     // "DBF" and "CPG" and found ignoring case. Throws EFOpenError, EStructureError
     // ("<path> has an incorrect structure"), EInvalidOp, EInOutError or std::bad_alloc.
-    explicit TESRIDataSet(const std::string& shpFileName);
+    explicit TESRIDataSet(const std::string& shpFileName, LoadOptions options = {});
     // Reads the three files from sources; shpFileName names the data set in its messages.
-    TESRIDataSet(const std::string& shpFileName, const ShapefileSources& sources);
+    TESRIDataSet(const std::string& shpFileName, const ShapefileSources& sources, LoadOptions options = {});
     ~TESRIDataSet();
     TESRIDataSet(const TESRIDataSet&) = delete;
     TESRIDataSet& operator=(const TESRIDataSet&) = delete;
@@ -43,6 +54,14 @@ public:
     // always one the platform decodes.
     const std::string& Encoding() const { return FEncoding; }
 
+    // The options it was loaded with.
+    const LoadOptions& Options() const { return options_; }
+    // k of the factor 10^k its coordinates became map units with: 6 unless they were fitted.
+    int CoordinateExponent() const { return coordinateExponent_; }
+    // Some point or polygon or polyline box lies outside the 32-bit range of map units: the map
+    // wraps around.
+    bool CoordinatesWrap() const { return coordinatesWrap_; }
+
     // The one list users see: polygons, else polylines, else points, each only when it holds
     // at least one record.
     enum class Shown { Polygons, Lines, Points, None };
@@ -53,6 +72,7 @@ public:
 
 private:
     bool ReadShapes(const ShapefileSources& sources);
+    bool ReadMainFileWith(const ShapefileSources& sources, MapUnitConversion& conversion, MainFileContents& contents);
     bool ReadAttributes(const ShapefileSources& sources);
     void ReadCodePageFile(const ShapefileSources& sources);
 
@@ -67,6 +87,9 @@ private:
     bool FHasAttributes = false;
     std::uint8_t FCharset = 0;
     std::string FEncoding;
+    LoadOptions options_;
+    int coordinateExponent_ = 6;
+    bool coordinatesWrap_ = false;
     std::optional<std::uint8_t> languageDriver_; // of a table whose header was accepted
     std::optional<std::string> codePageLine_;    // of a code-page file
 };

@@ -3,7 +3,6 @@
 #include "errors.h"
 
 #include <bit>
-#include <cstring>
 
 namespace quenby {
 
@@ -12,22 +11,18 @@ static_assert(std::numeric_limits<long double>::digits >= 64, "map units need th
 
 namespace map_units_detail {
 
-void CheckIndefinite(double x)
+void CheckIndefinite(double x, float factor)
 {
-    if (static_cast<long double>(x) * 1000000.0L != -0x1p63L)
+    if (static_cast<long double>(x) * static_cast<long double>(factor) != -0x1p63L)
         throw EInvalidOp();
 }
 
 } // namespace map_units_detail
 
-void PointsToMapUnits(const std::byte* xy, std::size_t count, TPoint* out)
+float CoordinateFactor(int exponent)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        double pair[2];
-        std::memcpy(pair, xy + 16 * i, sizeof pair);
-        out[i].X = ToMapUnits(pair[0]);
-        out[i].Y = ToMapUnits(pair[1]);
-    }
+    constexpr float factors[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f};
+    return factors[exponent < 0 ? 0 : exponent > 6 ? 6 : exponent];
 }
 
 } // namespace quenby

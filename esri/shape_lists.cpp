@@ -1,8 +1,8 @@
 #include "shape_lists.h"
 
-#include "map_units.h"
+#include "map_unit_conversion.h"
 
-#include <cstring>
+
 
 namespace quenby {
 
@@ -33,26 +33,34 @@ TPolyRecSpace TESRIPolyList::Reserve(std::size_t numParts, std::size_t numPoints
     return space;
 }
 
-void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyRecSpace& space)
+void TESRIPolyList::Rewind()
+{
+    records_.Rewind();
+    points_.Rewind();
+    parts_.Rewind();
+}
+
+void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyRecSpace& space,
+                           MapUnitConversion& conversion)
 {
     TPolyRec record;
-    record.Bounds.Left = ToMapUnits(box[0]);
-    record.Bounds.Top = ToMapUnits(box[3]);
-    record.Bounds.Right = ToMapUnits(box[2]);
-    record.Bounds.Bottom = ToMapUnits(box[1]);
+    record.Bounds.Left = conversion.Convert(box[0]);
+    record.Bounds.Top = conversion.Convert(box[3]);
+    record.Bounds.Right = conversion.Convert(box[2]);
+    record.Bounds.Bottom = conversion.Convert(box[1]);
     record.RecNo = recNo;
     record.Parts = space.Parts;
     record.Points = space.Points;
     records_.PushBack(record);
 }
 
-void TESRIPointList::AddPoints(std::int32_t recNo, const std::byte* xy, std::size_t count)
+void TESRIPointList::AddPoints(std::int32_t recNo, const std::byte* xy, std::size_t count,
+                               MapUnitConversion& conversion)
 {
+    // Point files come here one point at a time: value by value, as cheap as it gets for one.
     for (std::size_t i = 0; i < count; ++i) {
-        double pair[2];
-        std::memcpy(pair, xy + 16 * i, sizeof pair);
-        const std::int32_t x = ToMapUnits(pair[0]);
-        records_.PushBack(TPointRec{recNo, x, ToMapUnits(pair[1])});
+        const TPoint point = conversion.ConvertPair(xy + 16 * i);
+        records_.PushBack(TPointRec{recNo, point.X, point.Y});
     }
 }
 

@@ -10,6 +10,8 @@
 
 namespace quenby {
 
+class MapUnitConversion;
+
 // One point of the main file.
 struct TPointRec {
     std::int32_t RecNo = 0;
@@ -91,9 +93,13 @@ public:
 
     // Room reserved but never appended stays unused until the list is cleared. Throws std::bad_alloc.
     TPolyRecSpace Reserve(std::size_t numParts, std::size_t numPoints);
-    // box: Xmin, Ymin, Xmax, Ymax as the file gives them; throws EInvalidOp when a value cannot
-    // become map units.
-    void Append(std::int32_t recNo, const double box[4], const TPolyRecSpace& space);
+    // box: Xmin, Ymin, Xmax, Ymax as the file gives them, converted by conversion; throws
+    // EInvalidOp when a value cannot become map units.
+    void Append(std::int32_t recNo, const double box[4], const TPolyRecSpace& space, MapUnitConversion& conversion);
+
+    // Empties the list but keeps its memory for the records added next (a second reading of
+    // the same file takes it over, already paged in).
+    void Rewind();
 
     // The record at index, or nullptr when index is outside 0..Count()-1.
     const TPolyRec* Get(int index) const
@@ -126,9 +132,11 @@ public:
 class TESRIPointList {
 public:
     int Count() const { return static_cast<int>(records_.Size()); }
-    // xy: count (x, y) pairs of little-endian doubles as the main file stores them. Throws
-    // EInvalidOp when a value cannot become map units.
-    void AddPoints(std::int32_t recNo, const std::byte* xy, std::size_t count);
+    // xy: count (x, y) pairs of little-endian doubles as the main file stores them, converted by
+    // conversion. Throws EInvalidOp when a value cannot become map units.
+    void AddPoints(std::int32_t recNo, const std::byte* xy, std::size_t count, MapUnitConversion& conversion);
+    // Empties the list but keeps its memory for the records added next.
+    void Rewind() { records_.Rewind(); }
     const TPointRec* GetPoint(int index) const
     {
         return index >= 0 && index < Count() ? &records_[static_cast<std::size_t>(index)] : nullptr;

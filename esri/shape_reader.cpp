@@ -1,6 +1,6 @@
 #include "shape_reader.h"
 
-#include "map_units.h"
+#include "map_unit_conversion.h"
 #include "dbf/byte_stream.h"
 
 #include <algorithm>
@@ -15,6 +15,15 @@ constexpr std::int32_t PointShape = 1;
 constexpr std::int32_t PolyLineShape = 3;
 constexpr std::int32_t PolygonShape = 5;
 constexpr std::int32_t MultiPointShape = 8;
+// The same shapes with Z values (and optional M values) or with M values after their X and Y.
+constexpr std::int32_t PointZShape = 11;
+constexpr std::int32_t PolyLineZShape = 13;
+constexpr std::int32_t PolygonZShape = 15;
+constexpr std::int32_t MultiPointZShape = 18;
+constexpr std::int32_t PointMShape = 21;
+constexpr std::int32_t PolyLineMShape = 23;
+constexpr std::int32_t PolygonMShape = 25;
+constexpr std::int32_t MultiPointMShape = 28;
 
 constexpr std::size_t PointBytes = 16; // x and y, two doubles
 constexpr std::size_t PointRecordBytes = 8 + 4 + PointBytes; // record header, shape type, point
@@ -48,79 +57,107 @@ bool ReadPointBlocks(ByteStream& stream, std::size_t count, Take take)
     return true;
 }
 
+// Each body reader reads only what lies before the stream position end: the end of the file for
+// the plain types, the end of the record's content for those with Z or M values.
+
+// The next n bytes in place when they lie before end; else nullptr, and nothing is consumed.
+const std::byte* ReadBefore(ByteStream& stream, std::size_t n, std::int64_t end)
+{
+    return end - stream.Position() >= static_cast<std::int64_t>(n) ? stream.ReadInPlace(n) : nullptr;
+}
+
+// A new list, made of the spare one when there is one. Out of line: point files add every
+// record through a path that must stay small.
+template <class List>
+[[gnu::noinline]] std::unique_ptr<List> NewList(std::unique_ptr<List>& spare)
+{
+    if (!spare)
+        return std::make_unique<List>();
+    spare->Rewind();
+    return std::move(spare);
+}
+
 // A polygon or polyline body. The list is created only once its first record is read in full.
 template <class List>
-bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>& list)
+bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>& list, std::unique_ptr<List>& spare,
+                  std::int64_t end, MapUnitConversion& conversion)
 {
-    const std::byte* head = stream.ReadInPlace(40); // box, NumParts, NumPoints
+    constexpr std::size_t HeadBytes = 40; // box, NumParts, NumPoints
+    const std::byte* head = ReadBefore(stream, HeadBytes, end);
     if (!head)
         return false;
     double box[4];
     std::memcpy(box, head, sizeof box);
     const std::int32_t numParts = Int32LE(head + 32);
     const std::int32_t numPoints = Int32LE(head + 36);
-    // Counts come from the file: refuse any that the rest of the file cannot hold before
+    // Counts come from the file: refuse any that the rest of the body cannot hold before
     // allocating for them.
     if (numParts < 0 || numPoints < 0)
         return false;
     const std::int64_t partBytes = std::int64_t{4} * numParts;
     const std::int64_t pointBytes = std::int64_t{PointBytes} * numPoints;
-    if (partBytes + pointBytes > stream.Remaining())
+    if (partBytes + pointBytes > end - stream.Position())
         return false;
 
     std::unique_ptr<List> created;
     List* target = list.get();
     if (!target) {
-        created = std::make_unique<List>();
+        created = NewList(spare);
         target = created.get();
     }
     const TPolyRecSpace space = target->Reserve(static_cast<std::size_t>(numParts), static_cast<std::size_t>(numPoints));
     if (stream.Read(space.Parts.data(), static_cast<std::size_t>(partBytes)) != static_cast<std::size_t>(partBytes))
         return false;
     const auto convert = [&](const std::byte* xy, std::size_t first, std::size_t n) {
-        PointsToMapUnits(xy, n, space.Points.data() + first);
+        conversion.ConvertPoints(xy, n, space.Points.data() + first);
     };
     const bool pointsRead = ReadPointBlocks(stream, space.Points.size(), convert);
     if (!pointsRead)
         return false;
-    target->Append(recNo, box, space);
+    target->Append(recNo, box, space, conversion);
     if (created)
         list = std::move(created);
     return true;
 }
 
-void AddPointRecord(std::unique_ptr<TESRIPointList>& list, std::int32_t recNo, const std::byte* xy)
+void AddPointRecord(std::unique_ptr<TESRIPointList>& list, std::unique_ptr<TESRIPointList>& spare, std::int32_t recNo,
+                    const std::byte* xy, MapUnitConversion& conversion)
 {
-    if (!list)
-        list = std::make_unique<TESRIPointList>();
-    list->AddPoints(recNo, xy, 1);
+    if (!list) [[unlikely]]
+        list = NewList(spare);
+    list->AddPoints(recNo, xy, 1, conversion);
 }
 
-bool ReadPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list)
+bool ReadPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list,
+                   std::unique_ptr<TESRIPointList>& spare, std::int64_t end, MapUnitConversion& conversion)
 {
-    const std::byte* xy = stream.ReadInPlace(PointBytes);
+    const std::byte* xy = ReadBefore(stream, PointBytes, end);
     if (!xy)
         return false;
-    AddPointRecord(list, recNo, xy);
+    AddPointRecord(list, spare, recNo, xy, conversion);
     return true;
 }
 
-bool ReadMultiPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list)
+bool ReadMultiPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list,
+                        std::unique_ptr<TESRIPointList>& spare, std::int64_t end, MapUnitConversion& conversion)
 {
-    const std::byte* head = stream.ReadInPlace(36); // box (not used), NumPoints
+    constexpr std::size_t HeadBytes = 36; // box (not used), NumPoints
+    const std::byte* head = ReadBefore(stream, HeadBytes, end);
     if (!head)
         return false;
     const std::int32_t numPoints = Int32LE(head + 32);
-    if (numPoints < 0 || std::int64_t{PointBytes} * numPoints > stream.Remaining())
+    if (numPoints < 0 || std::int64_t{PointBytes} * numPoints > end - stream.Position())
         return false;
 
     std::unique_ptr<TESRIPointList> created;
     TESRIPointList* target = list.get();
     if (!target) {
-        created = std::make_unique<TESRIPointList>();
+        created = NewList(spare);
         target = created.get();
     }
-    const auto add = [&](const std::byte* xy, std::size_t, std::size_t n) { target->AddPoints(recNo, xy, n); };
+    const auto add = [&](const std::byte* xy, std::size_t, std::size_t n) {
+        target->AddPoints(recNo, xy, n, conversion);
+    };
     const bool pointsRead = ReadPointBlocks(stream, static_cast<std::size_t>(numPoints), add);
     if (!pointsRead)
         return false;
@@ -129,8 +166,20 @@ bool ReadMultiPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<
     return true;
 }
 
-// Shapes with Z or M values and multipatches are passed over by the content length, which
-// counts 16-bit words including the shape type already read.
+// A shape with Z or M values: its X and Y part, laid out as the body of its plain kind, is read
+// by readBody(end) within the record's content, and the rest (the Z range and values, the M
+// range and values) is stepped over. recordEnd is where the content ends.
+template <class ReadBody>
+bool ReadFlatPart(ByteStream& stream, std::int64_t recordEnd, ReadBody readBody)
+{
+    if (recordEnd > stream.Size() || !readBody(recordEnd))
+        return false;
+    stream.Seek(recordEnd);
+    return true;
+}
+
+// Multipatches and unknown types are passed over by the content length, which counts 16-bit
+// words including the shape type already read.
 bool SkipBody(ByteStream& stream, std::int32_t contentLength)
 {
     const std::int64_t rest = std::max<std::int64_t>(std::int64_t{2} * contentLength - 4, 0);
@@ -150,9 +199,16 @@ std::int32_t SwapInt32(std::int32_t value)
 
 // The file header is kept as read but not interpreted: its file code, length, shape type and
 // box are often wrong in files that readers accept, and the records say all that is used.
-// Records of the known types are read by what their bodies' counts say; their content lengths
-// only tell whether a shape type follows. Other types are passed over by their content length.
-bool ReadMainFile(ByteStream& stream, MainFileContents& contents)
+//
+// Records of the plain types (null, point, polyline, polygon, multipoint) are read by what their
+// bodies' counts say, and their content lengths only tell whether a shape type follows. That is
+// how this reader has always stepped through them, so a file whose content lengths disagree with
+// its bodies loads as it always did. Records with Z or M values cannot be stepped through that
+// way: after their X and Y come Z and M arrays, the M part is optional, and only the content
+// length says where the record ends. So their X and Y part is read like the plain kind's body,
+// must lie inside the content, and the reader goes on at the content's end. Multipatches and
+// unknown types are passed over by their content length.
+bool ReadMainFile(ByteStream& stream, MainFileContents& contents, MapUnitConversion& conversion)
 {
     if (stream.Read(contents.Header.data(), contents.Header.size()) != contents.Header.size())
         return false;
@@ -161,7 +217,7 @@ bool ReadMainFile(ByteStream& stream, MainFileContents& contents)
         // step back to read anything else field by field.
         if (const std::byte* whole = stream.ReadInPlace(PointRecordBytes)) {
             if (Int32BE(whole + 4) > 0 && Int32LE(whole + 8) == PointShape) {
-                AddPointRecord(contents.Points, Int32BE(whole), whole + 12);
+                AddPointRecord(contents.Points, contents.SparePoints, Int32BE(whole), whole + 12, conversion);
                 continue;
             }
             stream.Seek(stream.Position() - static_cast<std::int64_t>(PointRecordBytes));
@@ -173,24 +229,50 @@ bool ReadMainFile(ByteStream& stream, MainFileContents& contents)
         const std::int32_t contentLength = Int32BE(header + 4);
         if (contentLength <= 0)
             continue; // a record header alone
+        const std::int64_t recordEnd = stream.Position() + std::int64_t{2} * contentLength;
         const std::byte* type = stream.ReadInPlace(4);
         if (!type)
             return false;
+        const std::int64_t fileEnd = stream.Size();
         bool complete = true;
         switch (Int32LE(type)) {
         case NullShape:
             break;
         case PointShape:
-            complete = ReadPointBody(stream, recNo, contents.Points);
+            complete = ReadPointBody(stream, recNo, contents.Points, contents.SparePoints, fileEnd, conversion);
             break;
         case PolyLineShape:
-            complete = ReadPolyBody(stream, recNo, contents.Lines);
+            complete = ReadPolyBody(stream, recNo, contents.Lines, contents.SpareLines, fileEnd, conversion);
             break;
         case PolygonShape:
-            complete = ReadPolyBody(stream, recNo, contents.Shapes);
+            complete = ReadPolyBody(stream, recNo, contents.Shapes, contents.SpareShapes, fileEnd, conversion);
             break;
         case MultiPointShape:
-            complete = ReadMultiPointBody(stream, recNo, contents.Points);
+            complete = ReadMultiPointBody(stream, recNo, contents.Points, contents.SparePoints, fileEnd, conversion);
+            break;
+        case PointZShape:
+        case PointMShape:
+            complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
+                return ReadPointBody(stream, recNo, contents.Points, contents.SparePoints, end, conversion);
+            });
+            break;
+        case PolyLineZShape:
+        case PolyLineMShape:
+            complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
+                return ReadPolyBody(stream, recNo, contents.Lines, contents.SpareLines, end, conversion);
+            });
+            break;
+        case PolygonZShape:
+        case PolygonMShape:
+            complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
+                return ReadPolyBody(stream, recNo, contents.Shapes, contents.SpareShapes, end, conversion);
+            });
+            break;
+        case MultiPointZShape:
+        case MultiPointMShape:
+            complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
+                return ReadMultiPointBody(stream, recNo, contents.Points, contents.SparePoints, end, conversion);
+            });
             break;
         default:
             complete = SkipBody(stream, contentLength);

@@ -91,7 +91,7 @@ void WriteRecords(JsonWriter& out, const List& list, Get get, Write write)
 
 } // namespace
 
-void WriteDataSetJson(JsonWriter& out, const Document& document, bool summary)
+void WriteDataSetJson(JsonWriter& out, const Document& document, bool summary, bool coordinateFactor)
 {
     const TESRIDataSet& dataSet = document.DataSet();
     const TESRIAttributes* attributes = dataSet.Attributes();
@@ -104,6 +104,12 @@ void WriteDataSetJson(JsonWriter& out, const Document& document, bool summary)
     out.Raw(',').Key("shown").String(ShownName(shown));
     out.Raw(',').Key("charset").Int(dataSet.Charset());
     out.Raw(',').Key("encoding").String(dataSet.Encoding());
+    if (coordinateFactor) {
+        std::int64_t factor = 1;
+        for (int k = 0; k < dataSet.CoordinateExponent(); ++k)
+            factor *= 10;
+        out.Raw(',').Key("coordinateFactor").Int(factor);
+    }
     out.Raw(',').Key("hasAttributes").Bool(dataSet.HasAttributes());
 
     out.Raw(",\n").Key("columns");

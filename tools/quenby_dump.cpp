@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: quenby-dump [--summary] <file.shp>\n";
+constexpr const char* Usage = "usage: quenby-dump [--summary] [--fit-coordinates] <file.shp>\n";
 
 constexpr int ExitLoadFailed = 1;
 constexpr int ExitBadUsage = 2;
@@ -21,6 +21,7 @@ constexpr int ExitBadUsage = 2;
 int Run(int argc, char* argv[])
 {
     bool summary = false;
+    bool fitCoordinates = false;
     bool optionsEnded = false;
     std::string path;
     int paths = 0;
@@ -36,6 +37,8 @@ int Run(int argc, char* argv[])
         }
         if (!optionsEnded && arg == "--summary") {
             summary = true;
+        } else if (!optionsEnded && arg == "--fit-coordinates") {
+            fitCoordinates = true;
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -56,9 +59,9 @@ int Run(int argc, char* argv[])
         std::fprintf(stderr, "File \"%s\" does not exist\n", path.c_str());
         return ExitLoadFailed;
     }
-    const quenby::Document document(path);
+    const quenby::Document document(path, quenby::LoadOptions{fitCoordinates});
     quenby::JsonWriter out(stdout);
-    quenby::WriteDataSetJson(out, document, summary);
+    quenby::WriteDataSetJson(out, document, summary, fitCoordinates);
     if (!out.Flush()) {
         std::fputs("quenby-dump: cannot write the output\n", stderr);
         return ExitLoadFailed;

@@ -5,7 +5,10 @@
 
 namespace quenby {
 
-Document::Document(const std::string& path) : Document(std::make_unique<TESRIDataSet>(path)) {}
+Document::Document(const std::string& path, LoadOptions options)
+    : Document(std::make_unique<TESRIDataSet>(path, options))
+{
+}
 
 Document::Document(std::unique_ptr<TESRIDataSet> dataSet)
     : dataSet_(std::move(dataSet)),

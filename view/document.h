@@ -19,9 +19,9 @@ namespace quenby {
 // these rules lives here once.
 class Document {
 public:
-    // Loads the shapefile at path, given as the bytes the file system takes. Throws what the
-    // TESRIDataSet constructor throws.
-    explicit Document(const std::string& path);
+    // Loads the shapefile at path, given as the bytes the file system takes, with options.
+    // Throws what the TESRIDataSet constructor throws.
+    explicit Document(const std::string& path, LoadOptions options = {});
     explicit Document(std::unique_ptr<TESRIDataSet> dataSet);
     ~Document();
     Document(const Document&) = delete;
@@ -35,6 +35,13 @@ public:
     int ShownCount() const { return layers_.ShownCount(); }
     // The shown list's extent in map units; nullopt when nothing is shown.
     const std::optional<TRect>& Extent() const { return extent_; }
+
+    // The map wraps around (some coordinate lies outside the 32-bit range of map units) and its
+    // coordinates were not fitted.
+    bool WrapsWithoutFitting() const
+    {
+        return dataSet_->CoordinatesWrap() && !dataSet_->Options().fitCoordinates;
+    }
 
     // "] [Shape File Type: Polygons]" (Lines, Points, Unknown): what the title says after the path.
     QString ShapeKindText() const;

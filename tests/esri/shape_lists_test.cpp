@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <limits>
 #include <memory>
@@ -98,6 +99,61 @@ TEST(ChunkedStorage, RunsNeverMove)
     for (const auto& [run, n] : runs)
         for (std::size_t i = 0; i < n; ++i)
             ASSERT_EQ(run[i], expected++);
+}
+
+// A second reading of a file asks for the same runs again: after Rewind they come from the same
+// memory, whatever the earlier runs left there is overwritten, and runs beyond go on as before.
+TEST(ChunkedStorage, RewoundStorageHandsOutTheSameMemoryAgain)
+{
+    ChunkedStorage<std::uint32_t> storage;
+    const std::size_t sizes[] = {1, 5000, 3, 20000, 300000, 7, 1 << 20, 2};
+    std::vector<std::uint32_t*> first;
+    for (std::size_t n : sizes) {
+        first.push_back(storage.Allocate(n));
+        std::fill_n(first.back(), n, 0xDEADBEEF);
+    }
+    storage.Rewind();
+    std::uint32_t next = 0;
+    std::vector<std::pair<std::uint32_t*, std::size_t>> runs;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        std::uint32_t* run = storage.Allocate(sizes[i]);
+        EXPECT_EQ(run, first[i]) << i;
+        for (std::size_t k = 0; k < sizes[i]; ++k)
+            run[k] = next++;
+        runs.emplace_back(run, sizes[i]);
+    }
+    for (std::size_t n : {std::size_t{3} << 20, std::size_t{5}}) { // more than the earlier reading asked for
+        std::uint32_t* run = storage.Allocate(n);
+        for (std::size_t k = 0; k < n; ++k)
+            run[k] = next++;
+        runs.emplace_back(run, n);
+    }
+    std::uint32_t expected = 0;
+    for (const auto& [run, n] : runs)
+        for (std::size_t k = 0; k < n; ++k)
+            ASSERT_EQ(run[k], expected++);
+
+    // Runs other than the earlier ones: fresh memory where the kept blocks do not fit.
+    storage.Rewind();
+    std::uint32_t* big = storage.Allocate(std::size_t{4} << 20);
+    big[(std::size_t{4} << 20) - 1] = 1;
+    EXPECT_EQ(big[(std::size_t{4} << 20) - 1], 1u);
+}
+
+TEST(ChunkedArray, RewoundArrayHoldsWhatIsAddedAnew)
+{
+    ChunkedArray<std::uint64_t> array;
+    for (std::uint64_t i = 0; i < 5000; ++i)
+        array.PushBack(i * 3);
+    const std::uint64_t* firstElement = &array[0];
+    array.Rewind();
+    EXPECT_EQ(array.Size(), 0u);
+    for (std::uint64_t i = 0; i < 9000; ++i)
+        array.PushBack(i * 7);
+    ASSERT_EQ(array.Size(), 9000u);
+    EXPECT_EQ(&array[0], firstElement) << "the same memory";
+    for (std::size_t i = 0; i < 9000; ++i)
+        ASSERT_EQ(array[i], i * 7) << i;
 }
 
 } // namespace

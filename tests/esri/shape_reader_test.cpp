@@ -101,7 +101,10 @@ TEST_F(ShapeReaderTest, EveryShorterFileOfOneRecordFails)
         {"multipoint", test::MultiPointRecord(1, {{1, 2}, {3, 4}})},
         {"polygon", test::PolyRecord(1, 5, {0, 0, 2, 2}, {0, 3}, {{0, 0}, {1, 1}, {2, 0}, {0, 2}, {1, 2}})},
         {"polyline", test::PolyRecord(1, 3, {0, 0, 2, 2}, {0}, {{0, 0}, {2, 2}})},
-        {"PolyLineZ, passed over", test::OtherRecord(1, 13, 60)},
+        {"PolyLineZ", test::ZMRecord(test::PolyRecord(1, 3, {0, 0, 2, 2}, {0}, {{0, 0}, {2, 2}}), 13,
+                                     {1, 2, 1, 2, 0, 9, 0, 9})},
+        {"PointM", test::ZMRecord(test::PointRecord(1, {1, 2}), 21, {5})},
+        {"MultiPatch, passed over", test::OtherRecord(1, 31, 60)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,8 +172,8 @@ TEST_F(ShapeReaderTest, RefusesCountsTheFileCannotHold)
         {"huge multipoint count", multi(Huge), 100, false},
         {"multipoint one point too many", multi(5), 100, false},
         {"multipoint fills the rest", multi(4), 100, true},
-        {"PolygonZ reaching past the end", other(15), 35, false},
-        {"PolygonZ ending at the end", other(15), 34, true},
+        {"MultiPatch reaching past the end", other(31), 35, false},
+        {"MultiPatch ending at the end", other(31), 34, true},
         {"MultiPatch with the largest length", other(31), Huge, false},
     };
 #if !defined(__SANITIZE_ADDRESS__)
@@ -244,15 +247,15 @@ TEST_F(ShapeReaderTest, RecordsThatAddNothingAreSteppedOver)
     Bytes negativeLength;
     negativeLength.I32BE(4).I32BE(-3);
     Bytes lengthOneOther; // content too short for its own shape type: nothing more is skipped
-    lengthOneOther.I32BE(9).I32BE(1).I32LE(23);
+    lengthOneOther.I32BE(9).I32BE(1).I32LE(31);
     const auto loaded = Load(FileOf({
         test::PolygonRecord(1, {{1, 1}}),
         test::RecordHeader(2, 0),
         negativeLength,
         test::NullRecord(3),
-        test::OtherRecord(5, 11, 32),  // PointZ
-        test::OtherRecord(6, 13, 100), // PolyLineZ
-        test::OtherRecord(7, 28, 56),  // MultiPointM
+        test::OtherRecord(5, 2, 32),   // no shape type of the format
+        test::OtherRecord(6, 32, 100), // nor this
+        test::OtherRecord(7, -1, 56),
         test::OtherRecord(8, 31, 200), // MultiPatch
         lengthOneOther,
         test::PolygonRecord(10, {{2, 2}}),
@@ -291,6 +294,153 @@ TEST_F(ShapeReaderTest, KnownTypesAreReadByTheirCountsNotTheirContentLength)
         EXPECT_EQ(PointsOf(*loaded->ShapeList()->GetShape(1)), (std::vector<TPoint>{{7000000, 8000000}}));
         ASSERT_EQ(loaded->PointList()->Count(), 2);
         EXPECT_EQ(loaded->PointList()->GetPoint(1)->X, 5000000);
+    }
+}
+
+// Everything two data sets hold in their lists, record by record.
+void ExpectSameLists(const TESRIDataSet& actual, const TESRIDataSet& expected)
+{
+    const auto expectSamePolys = [](const TESRIPolyList* a, const TESRIPolyList* e) {
+        ASSERT_EQ(a == nullptr, e == nullptr);
+        if (!a)
+            return;
+        ASSERT_EQ(a->Count(), e->Count());
+        for (int i = 0; i < a->Count(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(a->Get(i)->RecNo, e->Get(i)->RecNo);
+            EXPECT_EQ(a->Get(i)->Bounds, e->Get(i)->Bounds);
+            EXPECT_EQ(PartsOf(*a->Get(i)), PartsOf(*e->Get(i)));
+            EXPECT_EQ(PointsOf(*a->Get(i)), PointsOf(*e->Get(i)));
+        }
+    };
+    expectSamePolys(actual.ShapeList(), expected.ShapeList());
+    expectSamePolys(actual.LineList(), expected.LineList());
+    const TESRIPointList* a = actual.PointList();
+    const TESRIPointList* e = expected.PointList();
+    ASSERT_EQ(a == nullptr, e == nullptr);
+    if (a) {
+        ASSERT_EQ(a->Count(), e->Count());
+        for (int i = 0; i < a->Count(); ++i) {
+            EXPECT_EQ(a->GetPoint(i)->RecNo, e->GetPoint(i)->RecNo) << i;
+            EXPECT_EQ(a->GetPoint(i)->X, e->GetPoint(i)->X) << i;
+            EXPECT_EQ(a->GetPoint(i)->Y, e->GetPoint(i)->Y) << i;
+        }
+    }
+    EXPECT_EQ(actual.ShownList(), expected.ShownList());
+}
+
+// The Z range and values of n points, and their M range and values when withM. The values are
+// ones no coordinate can become map units from, so that reading one as X or Y fails the load.
+std::vector<double> ZM(std::size_t n, bool withM = true)
+{
+    std::vector<double> values(2 + n, 1e300);
+    if (withM)
+        values.insert(values.end(), 2 + n, -1e39); // below -1e38: "no measure"
+    return values;
+}
+
+// An M range and values alone.
+std::vector<double> M(std::size_t n)
+{
+    return std::vector<double>(2 + n, -1e39);
+}
+
+TEST_F(ShapeReaderTest, ShapesWithZOrMValuesGiveWhatTheirPlainKindsGive)
+{
+    const std::vector<XY> line1 = {{-0.5, 2147.483648}, {0.0078125, 3}, {10, -20}};
+    const std::vector<XY> line2 = {{1, 1}, {2, 1}};
+    const std::vector<XY> rings = {{0, 0}, {0, 5}, {5, 5}, {5, 0}, {0, 0}, {1, 1}, {2, 1}, {1, 2}, {1, 1}};
+    const Bytes polyline1 = test::PolyRecord(3, 3, {-0.5, -20, 10, 2147.483648}, {0}, line1);
+    const Bytes polyline2 = test::PolyRecord(9, 3, {1, 1, 2, 1}, {0}, line2);
+    const Bytes polygon = test::PolyRecord(4, 5, {0, 0, 5, 5}, {0, 5}, rings);
+    const Bytes otherPolygon = test::PolygonRecord(5, {{7, 8}, {8, 8}, {7, 9}});
+    const Bytes point1 = test::PointRecord(1, {10, 10});
+    const Bytes point2 = test::PointRecord(2, {-5.25, 0.0078125});
+    const Bytes multipoint = test::MultiPointRecord(6, {{10, 10}, {5, 5}, {0, 10}});
+    const Bytes noPoints = test::MultiPointRecord(7, {});
+    struct Case {
+        const char* name;
+        std::vector<Bytes> withZM; // and the plain records they stand for
+        std::vector<Bytes> plain;
+    };
+    const Case cases[] = {
+        {"PointZ", {test::ZMRecord(point1, 11, {100, 7}), test::ZMRecord(point2, 11, {50, 8})}, {point1, point2}},
+        {"PointZ without M", {test::ZMRecord(point1, 11, {100}), point2}, {point1, point2}},
+        {"PointM", {test::ZMRecord(point1, 21, {7}), test::ZMRecord(point2, 21, {8})}, {point1, point2}},
+        {"MultiPointZ", {test::ZMRecord(multipoint, 18, ZM(3)), point2}, {multipoint, point2}},
+        {"MultiPointM of no points, then one of three",
+         {test::ZMRecord(noPoints, 28, M(0)), test::ZMRecord(multipoint, 28, M(3))},
+         {noPoints, multipoint}},
+        {"MultiPointM of no points alone", {test::ZMRecord(noPoints, 28, M(0))}, {noPoints}},
+        {"PolyLineZ", {test::ZMRecord(polyline1, 13, ZM(3)), test::ZMRecord(polyline2, 13, ZM(2))},
+         {polyline1, polyline2}},
+        {"PolyLineZ without its M part",
+         {test::ZMRecord(polyline1, 13, ZM(3, false)), test::ZMRecord(polyline2, 13, ZM(2, false))},
+         {polyline1, polyline2}},
+        {"PolyLineM", {test::ZMRecord(polyline1, 23, M(3)), test::ZMRecord(polyline2, 23, M(2))},
+         {polyline1, polyline2}},
+        {"PolygonZ of two parts", {test::ZMRecord(polygon, 15, ZM(9)), point1}, {polygon, point1}},
+        {"PolygonM", {test::ZMRecord(polygon, 25, M(9))}, {polygon}},
+        {"PolygonZ, Polygon and PolygonM in one list in file order",
+         {test::ZMRecord(otherPolygon, 15, ZM(3)), polygon, test::ZMRecord(otherPolygon, 25, M(3))},
+         {otherPolygon, polygon, otherPolygon}},
+        {"every kind", {test::ZMRecord(point1, 11, {1, 2}), test::ZMRecord(polyline2, 23, M(2)),
+                        test::ZMRecord(multipoint, 18, ZM(3)), test::ZMRecord(polygon, 15, ZM(9))},
+         {point1, polyline2, multipoint, polygon}},
+        {"content longer than its Z and M need", {test::ZMRecord(polyline1, 13, ZM(5)), point1}, {polyline1, point1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto expected = Load(FileOf(c.plain));
+        std::unique_ptr<TESRIDataSet> loaded;
+        ASSERT_NO_THROW(loaded = Load(FileOf(c.withZM)));
+        ExpectSameLists(*loaded, *expected);
+    }
+}
+
+TEST_F(ShapeReaderTest, ShapesWithZOrMValuesMustHoldTheirXAndYInTheirContent)
+{
+    const Bytes polyline = test::PolyRecord(1, 3, {0, 0, 2, 2}, {0}, {{0, 0}, {1, 1}, {2, 2}});
+    const Bytes polygon = test::PolygonRecord(1, {{0, 0}, {1, 1}, {0, 1}});
+    const Bytes multipoint = test::MultiPointRecord(1, {{0, 0}, {1, 1}});
+    // record cut to a content of words 16-bit words, followed by null records: the file holds
+    // more than the counts ask for, and a reader that went on at the content's end would find
+    // only sound records there.
+    const auto cutContent = [](const Bytes& record, std::int32_t words) {
+        std::vector<std::uint8_t> bytes = record.Data();
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(words >> (24 - 8 * i));
+        bytes.resize(8 + 2 * static_cast<std::size_t>(words));
+        Bytes changed;
+        changed.Append(bytes);
+        for (std::int32_t recNo = 2; recNo < 30; ++recNo)
+            changed.Append(test::NullRecord(recNo));
+        return changed;
+    };
+    struct Case {
+        const char* name;
+        Bytes records;
+    };
+    const Case cases[] = {
+        {"PolyLineZ points past the content", cutContent(test::ZMRecord(polyline, 13, ZM(3)), (4 + 40 + 4 + 32) / 2)},
+        {"PolyLineM part starts past the content", cutContent(test::ZMRecord(polyline, 23, M(3)), (4 + 40 + 2) / 2)},
+        {"MultiPointZ points past the content", cutContent(test::ZMRecord(multipoint, 18, ZM(2)), (4 + 36 + 16) / 2)},
+        {"PolygonZ content too short for the box", cutContent(test::ZMRecord(polygon, 15, ZM(3)), (4 + 30) / 2)},
+        {"PolygonM of the shape type alone", cutContent(test::ZMRecord(polygon, 25, M(3)), 2)},
+        {"PolygonZ shorter than its shape type", cutContent(test::ZMRecord(polygon, 15, ZM(3)), 1)},
+        {"MultiPointM content too short for NumPoints", cutContent(test::ZMRecord(multipoint, 28, M(2)), 18)},
+        {"PointZ content too short for Y", cutContent(test::ZMRecord(test::PointRecord(1, {1, 2}), 11, {3, 4}), 8)},
+        {"last PolyLineZ cut inside its M values", [&] {
+             const Bytes whole = test::ZMRecord(polyline, 13, ZM(3));
+             Bytes cut;
+             return cut.Append({whole.Data().begin(), whole.Data().end() - 8});
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = test::ShpHeader();
+        file.Append(test::PointRecord(9, {1, 1})).Append(c.records);
+        ExpectStructureError(file);
     }
 }
 
@@ -335,7 +485,8 @@ TEST_F(ShapeReaderTest, ListsExistForEveryKindReadAndTheFirstNonEmptyIsShown)
         {"multipoint without points", {noPoints}, -1, -1, 0, Shown::None},
         {"an empty point list under a line", {noPoints, line}, -1, 1, 0, Shown::Lines},
         {"null shapes only", {test::NullRecord(1), test::NullRecord(2)}, -1, -1, -1, Shown::None},
-        {"PointZ only", {test::OtherRecord(1, 11, 32)}, -1, -1, -1, Shown::None},
+        {"PointZ only", {test::ZMRecord(point, 11, {7, 8})}, -1, -1, 1, Shown::Points},
+        {"MultiPatch only", {test::OtherRecord(1, 31, 32)}, -1, -1, -1, Shown::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

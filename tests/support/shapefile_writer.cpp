@@ -86,6 +86,19 @@ Bytes OtherRecord(std::int32_t recNo, std::int32_t shapeType, std::size_t bodyBy
     return b;
 }
 
+Bytes ZMRecord(const Bytes& plainRecord, std::int32_t shapeType, const std::vector<double>& zm)
+{
+    Bytes body;
+    body.I32LE(shapeType);
+    const std::vector<std::uint8_t>& plain = plainRecord.Data();
+    body.Append({plain.begin() + 12, plain.end()});
+    for (double v : zm)
+        body.F64LE(v);
+    Bytes b;
+    b.Append({plain.begin(), plain.begin() + 4}).I32BE(static_cast<std::int32_t>(body.Size() / 2)).Append(body);
+    return b;
+}
+
 MainFileBuilder& MainFileBuilder::Poly(std::int32_t type, const std::vector<std::int32_t>& parts,
                                        const std::vector<XY>& points, std::optional<std::vector<double>> box)
 {

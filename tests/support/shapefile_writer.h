@@ -38,6 +38,10 @@ Bytes PolygonRecord(std::int32_t recNo, const std::vector<XY>& points);
 Bytes MultiPointRecord(std::int32_t recNo, const std::vector<XY>& points);
 // A record of a shape type the reader passes over, with bodyBytes bytes after its shape type.
 Bytes OtherRecord(std::int32_t recNo, std::int32_t shapeType, std::size_t bodyBytes);
+// plainRecord turned into one with Z or M values: its shape type replaced by shapeType and the
+// doubles of zm (the Z range and values, the M range and values, as the type has them) written
+// after its body; the content length counts them.
+Bytes ZMRecord(const Bytes& plainRecord, std::int32_t shapeType, const std::vector<double>& zm);
 
 // A main file built shape by shape, records numbered from 1, each box the bounds of its points
 // unless one is given.

@@ -143,6 +143,41 @@ TEST_F(QuenbyDumpTest, PathThatIsNotUtf8IsOpenedAndWrittenAsUtf8)
                            "\"columns\":null}\n");
 }
 
+// The same file of UTM metres (northings wrap at a millionth of a metre) without and with
+// fitting: only the factor and the coordinates differ.
+TEST_F(QuenbyDumpTest, FitCoordinatesPrintsTheFactorAndTheFittedCoordinates)
+{
+    Bytes shp = test::ShpHeader(3);
+    shp.Append(test::PolyRecord(4, 3, {500000, 4000000, 500001.5, 4000002.25}, {0},
+                                {{500000, 4000000}, {500001.5, 4000002.25}}));
+    const std::string path = dir_.Write("utm.shp", shp);
+    const std::string head = "{\"file\":\"" + path +
+                             "\",\"polygons\":null,\"lines\":1,\"points\":null,\"shown\":\"lines\",\"charset\":0,"
+                             "\"encoding\":\"windows-1252\"";
+    const std::string tail = ",\"hasAttributes\":false,\n\"columns\":null,\n\"records\":[\n";
+    // In millionths of a metre 500000 m becomes the low 32 bits of 5e11, 1783793664, and
+    // 4000000 m those of 4e12, 1385447424.
+    const ToolRun plain = Dump({path});
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(plain.out, head + tail +
+                             "{\"recNo\":4,\"bounds\":[1783793664,1387697424,1785293664,1385447424],\"parts\":[0],"
+                             "\"points\":[[1783793664,1385447424],[1785293664,1387697424]]}\n]}\n");
+    const ToolRun fitted = Dump({"--fit-coordinates", path});
+    EXPECT_EQ(fitted.exitCode, 0);
+    EXPECT_EQ(fitted.err, "");
+    EXPECT_EQ(fitted.out, head + ",\"coordinateFactor\":100" + tail +
+                              "{\"recNo\":4,\"bounds\":[50000000,400000225,50000150,400000000],\"parts\":[0],"
+                              "\"points\":[[50000000,400000000],[50000150,400000225]]}\n]}\n");
+    // Coordinates that fit as they are keep the factor 10^6.
+    Bytes degrees = test::ShpHeader(1);
+    degrees.Append(test::PointRecord(1, {-179.5, 89.25}));
+    const ToolRun fittedDegrees = Dump({"--fit-coordinates", dir_.Write("degrees.shp", degrees)});
+    EXPECT_NE(fittedDegrees.out.find("\"encoding\":\"windows-1252\",\"coordinateFactor\":1000000,\"hasAttributes\""),
+              std::string::npos)
+        << fittedDegrees.out;
+    EXPECT_NE(fittedDegrees.out.find("{\"recNo\":1,\"x\":-179500000,\"y\":89250000}"), std::string::npos);
+}
+
 TEST_F(QuenbyDumpTest, BadUsageExitsWithTwoAndHelpWithZero)
 {
     const std::string path = WritePolygonsWithTable();
@@ -150,12 +185,12 @@ TEST_F(QuenbyDumpTest, BadUsageExitsWithTwoAndHelpWithZero)
     for (const auto& args : badUsages) {
         const ToolRun run = Dump(args);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_NE(run.err.find("usage: quenby-dump [--summary] <file.shp>\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: quenby-dump [--summary] [--fit-coordinates] <file.shp>\n"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
     const ToolRun help = Dump({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out, "usage: quenby-dump [--summary] <file.shp>\n");
+    EXPECT_EQ(help.out, "usage: quenby-dump [--summary] [--fit-coordinates] <file.shp>\n");
     EXPECT_EQ(help.err, "");
 }
 
