@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: quenby-render <file.shp> <out.png> [--size WxH | --size N]\n";
+constexpr const char* Usage = "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N]\n";
 
 constexpr int ExitFailed = 1;
 constexpr int ExitBadUsage = 2;
@@ -77,6 +77,7 @@ int BadUsage(const std::string& complaint)
 int main(int argc, char* argv[])
 {
     Size size;
+    bool fitCoordinates = false;
     bool optionsEnded = false;
     std::string paths[2];
     int pathCount = 0;
@@ -102,6 +103,8 @@ int main(int argc, char* argv[])
             if (!parsed)
                 return BadUsage("bad size " + std::string(value) + ": WxH or N, 1 to " + std::to_string(MaxSide));
             size = *parsed;
+        } else if (!optionsEnded && arg == "--fit-coordinates") {
+            fitCoordinates = true;
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -124,7 +127,7 @@ int main(int argc, char* argv[])
         return ExitFailed;
     }
     try {
-        const quenby::Document document(input);
+        const quenby::Document document(input, quenby::LoadOptions{fitCoordinates});
         const QImage picture = quenby::MapPicture(document, size.width, size.height);
         if (picture.isNull())
             throw std::bad_alloc();

@@ -19,5 +19,6 @@ done
 # quenby-render FILE.shp OUT.png: the input comes before the output.
 [[ ${exec_line%%%o*} == *%i* ]] || fail "Exec= names the output before the input: $exec_line"
 grep -q -- '--size %s' <<<"$exec_line" || fail "Exec= does not pass %s with --size: $exec_line"
+grep -q -- "--fit-coordinates" <<<"$exec_line" || fail "Exec= does not ask for fitted coordinates, so projected maps would wrap: $exec_line"
 [[ $exec_line != *%u* ]] || fail "quenby-render takes paths, not URIs: $exec_line"
 echo "thumbnailer entry: $exec_line"

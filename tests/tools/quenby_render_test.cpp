@@ -19,7 +19,7 @@ namespace {
 constexpr QRgb Background = 0xFFA6CAF0; // red 166, green 202, blue 240
 constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Black = 0xFF000000;
-const std::string Usage = "usage: quenby-render <file.shp> <out.png> [--size WxH | --size N]\n";
+const std::string Usage = "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N]\n";
 
 std::string ReadAll(const std::string& path)
 {
@@ -47,13 +47,14 @@ protected:
     }
 
     // Two squares side by side, without table: A from (0, 0) to (4, 4) and B from (6, 1) to
-    // (10, 5), so that the extent is 10 x 5 units.
-    std::string TwoSquares()
+    // (10, 5), so that the extent is 10 x 5 units; each coordinate times unit.
+    std::string TwoSquares(double unit = 1, const std::string& name = "squares.shp")
     {
+        const auto xy = [unit](double x, double y) { return XY{x * unit, y * unit}; };
         MainFileBuilder shapes;
-        shapes.Polygon({0}, {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}});
-        shapes.Polygon({0}, {{6, 1}, {6, 5}, {10, 5}, {10, 1}, {6, 1}});
-        return dir_.Write("squares.shp", shapes.Bytes());
+        shapes.Polygon({0}, {xy(0, 0), xy(0, 4), xy(4, 4), xy(4, 0), xy(0, 0)});
+        shapes.Polygon({0}, {xy(6, 1), xy(6, 5), xy(10, 5), xy(10, 1), xy(6, 1)});
+        return dir_.Write(name, shapes.Bytes());
     }
 
     TempDir dir_;
@@ -113,6 +114,20 @@ TEST_F(QuenbyRenderTest, WritesTheFramedMapAtTheSizeAsked)
         ExpectTwoSquaresFramed(QImage(QString::fromStdString(c.png)), c.width, c.height);
     }
     EXPECT_EQ(OutFolderNames().size(), 4u) << "no temporary files left";
+}
+
+// Squares a hundred kilometres wide, in metres as projected maps give them: in millionths of a
+// metre they wrap around, fitted to the map units they are drawn whole, as thumbnails ask.
+TEST_F(QuenbyRenderTest, FitCoordinatesDrawsAProjectedMapWhole)
+{
+    const std::string shp = TwoSquares(100000, "metres.shp");
+    const ProgramRun fitted = Render({"--fit-coordinates", shp, Out("fitted.png"), "--size", "200x100"});
+    EXPECT_EQ(fitted.exitCode, 0) << fitted.err;
+    ExpectTwoSquaresFramed(QImage(QString::fromStdString(Out("fitted.png"))), 200, 100);
+
+    const ProgramRun wrapped = Render({shp, Out("wrapped.png"), "--size", "200x100"});
+    EXPECT_EQ(wrapped.exitCode, 0) << wrapped.err;
+    EXPECT_NE(QImage(QString::fromStdString(Out("wrapped.png"))), QImage(QString::fromStdString(Out("fitted.png"))));
 }
 
 TEST_F(QuenbyRenderTest, FailedLoadsWriteNothingAndExitWithOne)
