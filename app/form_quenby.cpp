@@ -1,10 +1,12 @@
 #include "form_quenby.h"
 
+#include "busy_cursor.h"
 #include "draw_grid.h"
 #include "map_box.h"
 #include "quenby_application.h"
 #include "size_move_debounce.h"
 
+#include "view/map_preview.h"
 #include "view/map_split.h"
 
 #include <QAction>
@@ -59,6 +61,8 @@ TFormQuenby::TFormQuenby(QStringList arguments, QWidget* parent)
         box.exec();
     };
     FSizeMove = new SizeMoveDebounce([this] { WMEnterSizeMove(); }, [this] { WMExitSizeMove(); }, this);
+    FRenderer = std::make_unique<MapRenderer>();
+    connect(FRenderer.get(), &MapRenderer::Finished, this, [this] { PictureFinished(); }, Qt::QueuedConnection);
     CreateComponents();
     FormCreate();
 }
@@ -188,6 +192,7 @@ void TFormQuenby::Open1Click()
 
 void TFormQuenby::Close1Click()
 {
+    StopBackgroundPainting();
     FDataSet.reset();
     grd->SetColCount(0);
     grd->SetRowCount(1);
@@ -208,12 +213,14 @@ bool TFormQuenby::LoadFile(const QString& path)
         FShowMessage(QStringLiteral("File \"") + path + QStringLiteral("\" does not exist"));
         return false;
     }
+    const BusyCursor busy;
+    StopBackgroundPainting();
     FDataSet.reset();
     // Should the load fail, the grid and the map show the empty document at their next paint.
     grd->viewport()->update();
     img->update();
 
-    FDataSet = std::make_unique<Document>(QFile::encodeName(path).toStdString());
+    FDataSet = std::make_shared<Document>(QFile::encodeName(path).toStdString());
 
     const int clientHeight = ClientHeight();
     if (FDataSet->DataSet().HasAttributes()) {
@@ -330,14 +337,82 @@ std::unique_ptr<QImage> TFormQuenby::NewBuffer() const
 
 void TFormQuenby::RecreateBuffer()
 {
-    if (FBuffer)
+    // A picture drawn in the background stays until the next one comes, as the source of the
+    // preview: its view says its size.
+    if (FBuffer && !FPaintInBackground) {
         FBuffer = NewBuffer();
+        FBufferView.reset();
+    }
 }
 
 void TFormQuenby::DrawBuffer()
 {
+    FBufferView.reset();
     if (!FBuffer->isNull())
         FPainter.Paint(*FBuffer, FDataSet ? FDataSet->Layers() : MapLayers(), View());
+    FBufferView = View();
+}
+
+void TFormQuenby::DrawBufferMeasured()
+{
+    if (FBuffer->isNull())
+        return; // nothing to measure by
+    FFirstPaintDone = true;
+    FBufferView.reset();
+    const auto start = std::chrono::steady_clock::now();
+    const bool complete =
+        FPainter.Paint(*FBuffer, FDataSet->Layers(), View(), PaintStop{nullptr, start + FHandlerPaintBudget});
+    if (complete)
+        FBufferView = View();
+    else
+        FBuffer->fill(MapBackgroundColor);
+    if (!complete || std::chrono::steady_clock::now() - start >= FHandlerPaintBudget)
+        FPaintInBackground = true;
+}
+
+void TFormQuenby::ShowBackgroundPicture(QPainter& canvas)
+{
+    const MapView view = View();
+    if (FBufferView == view) {
+        canvas.drawImage(0, 0, *FBuffer);
+        return;
+    }
+    RequestPicture(view);
+    if (FBufferView)
+        DrawMapPreview(canvas, *FBuffer, *FBufferView, view);
+    else
+        canvas.fillRect(img->rect(), QColor::fromRgb(MapBackgroundColor));
+}
+
+void TFormQuenby::RequestPicture(const MapView& view)
+{
+    if (!FDataSet || FRequestedView == view)
+        return;
+    FRequestedView = view;
+    FRenderer->Request(FDataSet, view);
+}
+
+void TFormQuenby::PictureFinished()
+{
+    std::optional<MapRenderer::Picture> picture = FRenderer->TakeFinished();
+    if (!picture || !FPaintInBackground || !FBuffer)
+        return;
+    if (picture->Error)
+        QuenbyApplication::ReportError(picture->Error);
+    *FBuffer = std::move(picture->Image);
+    FBufferView = picture->View;
+    img->update();
+}
+
+void TFormQuenby::StopBackgroundPainting()
+{
+    FRenderer->Cancel();
+    FRequestedView.reset();
+    FFirstPaintDone = false;
+    if (std::exchange(FPaintInBackground, false) && FBuffer && FBuffer->size() != BoxSize()) {
+        FBuffer = NewBuffer();
+        FBufferView.reset();
+    }
 }
 
 void TFormQuenby::imgPaint(QPainter& canvas)
@@ -345,12 +420,18 @@ void TFormQuenby::imgPaint(QPainter& canvas)
     if (FSizing || !FBuffer)
         return;
     try {
-        DrawBuffer();
+        if (FDataSet && !FFirstPaintDone)
+            DrawBufferMeasured();
+        else if (!FPaintInBackground)
+            DrawBuffer();
     } catch (...) {
         QuenbyApplication::ReportError(std::current_exception());
     }
     // Whatever the buffer holds by now is shown, framed; the frame never goes into the buffer.
-    canvas.drawImage(0, 0, *FBuffer);
+    if (FPaintInBackground)
+        ShowBackgroundPicture(canvas);
+    else
+        canvas.drawImage(0, 0, *FBuffer);
     canvas.setPen(QPen(Qt::black, 0));
     canvas.setBrush(Qt::NoBrush);
     canvas.drawRect(img->rect().adjusted(0, 0, -1, -1));
@@ -358,6 +439,13 @@ void TFormQuenby::imgPaint(QPainter& canvas)
 
 void TFormQuenby::DrawDragPreview(QPainter& canvas)
 {
+    if (FPaintInBackground && FBufferView) {
+        const MapView view = View();
+        if (!(FBufferView == view))
+            RequestPicture(view);
+        DrawMapPreview(canvas, *FBuffer, *FBufferView, view, FDragOffset);
+        return;
+    }
     canvas.fillRect(img->rect(), QColor::fromRgb(MapBackgroundColor));
     if (FBuffer)
         canvas.drawImage(FDragOffset, *FBuffer);
@@ -403,7 +491,7 @@ void TFormQuenby::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int WheelDelta
     if (!zoomed)
         return;
     SetView(*zoomed);
-    if (FDragging && FBuffer) {
+    if (FDragging && FBuffer && !FPaintInBackground) {
         // The preview shifts the buffer: it shows the new view from this turn on.
         try {
             DrawBuffer();
