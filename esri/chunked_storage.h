@@ -1,6 +1,7 @@
 #pragma once
 
 #include "memory_block.h"
+#include "prefault.h"
 
 #include <algorithm>
 #include <bit>
@@ -41,9 +42,12 @@ public:
             blocks_.emplace_back(std::max(grown, n * sizeof(T)));
             capacity_ = blocks_.back().Size() / sizeof(T);
             used_ = 0;
+            nextPrefault_ = ahead_.Start(blocks_.back().Data(), blocks_.back().Data() + blocks_.back().Size());
         }
         T* run = reinterpret_cast<T*>(blocks_.back().Data()) + used_;
         used_ += n;
+        if (auto* written = reinterpret_cast<std::byte*>(run + n); written >= nextPrefault_)
+            nextPrefault_ = ahead_.Reached(written);
         return run;
     }
 
@@ -51,6 +55,8 @@ private:
     std::vector<MemoryBlock> blocks_;
     std::size_t capacity_ = 0; // elements in the last block
     std::size_t used_ = 0;     // of them handed out
+    PrefaultAhead ahead_;
+    std::byte* nextPrefault_ = nullptr;
 };
 
 // An append-only array whose elements never move, indexable in constant time. Block k
@@ -80,21 +86,40 @@ public:
     // Throws std::bad_alloc.
     void PushBack(const T& value)
     {
+        if (next_ == check_)
+            Grow();
+        *next_++ = value;
+        ++size_;
+    }
+
+private:
+    // At the end of the last block, adds a block; keeps the memory ahead faulted in.
+    void Grow()
+    {
+        std::byte* prefaultAt = nullptr;
         if (next_ == end_) {
             const std::size_t elements = FirstBlockElements << blocks_.size();
             blocks_.reserve(blocks_.size() + 1);
             blocks_.emplace_back(elements * sizeof(T));
             next_ = reinterpret_cast<T*>(blocks_.back().Data());
             end_ = next_ + elements;
+            prefaultAt = ahead_.Start(blocks_.back().Data(), reinterpret_cast<std::byte*>(end_));
+        } else {
+            prefaultAt = ahead_.Reached(reinterpret_cast<std::byte*>(next_));
         }
-        *next_++ = value;
-        ++size_;
+        // The first element that reaches prefaultAt.
+        const auto* begin = reinterpret_cast<const std::byte*>(blocks_.back().Data());
+        const auto index = (static_cast<std::size_t>(prefaultAt - begin) + sizeof(T) - 1) / sizeof(T);
+        check_ = std::min(end_, reinterpret_cast<T*>(blocks_.back().Data()) + index);
+        if (check_ == next_)
+            check_ = end_;
     }
 
-private:
     std::vector<MemoryBlock> blocks_;
     T* next_ = nullptr; // free space in the last block
     T* end_ = nullptr;
+    T* check_ = nullptr; // where PushBack next calls Grow: end_ or the next prefault step
+    PrefaultAhead ahead_;
     std::size_t size_ = 0;
 };
 

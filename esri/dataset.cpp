@@ -3,6 +3,7 @@
 #include "companion_files.h"
 #include "encoding_choice.h"
 #include "errors.h"
+#include "prefault.h"
 #include "shape_reader.h"
 #include "shapefile_sources.h"
 #include "dbf/byte_stream.h"
@@ -35,7 +36,12 @@ bool TESRIDataSet::ReadShapes(const ShapefileSources& sources)
     const std::unique_ptr<ByteSource> source = sources.OpenMain();
     ByteStream stream(*source);
     MainFileContents contents;
-    const bool complete = ReadMainFile(stream, contents);
+    bool complete = false;
+    {
+        // The lists' fresh memory is faulted in on another core while this one converts.
+        const PrefaultScope prefault;
+        complete = ReadMainFile(stream, contents);
+    }
     FFileHeader = contents.Header;
     FShapeList = std::move(contents.Shapes);
     FLineList = std::move(contents.Lines);
