@@ -1,7 +1,8 @@
 // Painting the 1 GiB polyline data set into a 643 x 344 buffer, alternately in one run: at the
 // fitted view by one thread (MapPainter) and by two (ParallelMapPainter), against converting
 // every point to screen coordinates once, and zoomed in 8x and 64x about the centre by two
-// threads. The two painters' pictures are compared pixel for pixel.
+// threads. The two painters' pictures are compared pixel for pixel. The cost of giving up a
+// two-thread paint: from the raising of the flag to the paint's return.
 #include "bench_data.h"
 #include "measure.h"
 
@@ -15,8 +16,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,6 +47,24 @@ std::uint64_t ConvertAllPoints(const MapLayers& layers, const MapView& view)
             sum += static_cast<std::uint32_t>(s.X) ^ static_cast<std::uint32_t>(s.Y);
         }
     return sum;
+}
+
+// Milliseconds from raising the stop flag, afterMs into a paint, to the paint's return; negative
+// when the paint was done before.
+double CancelMs(ParallelMapPainter& painter, QImage& image, const MapLayers& layers, const MapView& view, int afterMs)
+{
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> flag{false};
+    Clock::time_point raised;
+    std::thread raiser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        raised = Clock::now();
+        flag = true;
+    });
+    painter.Paint(image, layers, view, PaintStop{&flag});
+    const Clock::time_point returned = Clock::now();
+    raiser.join();
+    return std::chrono::duration<double, std::milli>(returned - raised).count();
 }
 
 MapView Zoomed(MapView view, double factor)
@@ -82,6 +105,9 @@ void PaintAgainstConvert(benchmark::State& state)
         identical = identical && single == split;
         if (!identical)
             state.SkipWithError("the two painters' pictures differ");
+        double cancelMax = 0;
+        for (int afterMs = 10; afterMs <= 100; afterMs += 10)
+            cancelMax = std::max(cancelMax, CancelMs(twoThreads, split, layers, fitted, afterMs));
 
         const double fitSeconds = Median(fit);
         const double fit2Seconds = Median(fit2);
@@ -97,6 +123,8 @@ void PaintAgainstConvert(benchmark::State& state)
         state.counters["fitted2/fitted1_target"] = 0.6;
         state.counters["zoom64/fitted2"] = Median(zoom64) / fit2Seconds;
         state.counters["zoom64/fitted2_target"] = 0.05;
+        state.counters["cancel_max_ms"] = cancelMax;
+        state.counters["cancel_target_ms"] = 10;
     }
 }
 
