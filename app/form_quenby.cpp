@@ -296,6 +296,9 @@ void TFormQuenby::SetView(const MapView& view)
     FScale = view.Scale;
     FCenterX = view.CenterX;
     FCenterY = view.CenterY;
+    // The picture of the new view is started now rather than at the next paint.
+    if (FPaintInBackground && !FSizing)
+        RequestPicture(View());
 }
 
 TRect TFormQuenby::GetViewRect() const
