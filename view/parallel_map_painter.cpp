@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <span>
 #include <thread>
 #include <vector>
@@ -26,10 +29,57 @@ constexpr int RunsForHelpers = 4;     // lists of fewer runs are painted by the 
 constexpr int FlagInterval = 64;      // records between two looks at the stop flag
 constexpr int DeadlineInterval = 1024; // records between two looks at the clock
 
+// Box pixels, grown without filling the room first: nearly all of it is written at once.
+class PointBuffer {
+public:
+    PointBuffer() = default;
+    PointBuffer(const PointBuffer&) = delete;
+    PointBuffer& operator=(const PointBuffer&) = delete;
+
+    std::size_t size() const { return size_; }
+    const QPoint* data() const { return data_.get(); }
+    const QPoint& operator[](std::size_t i) const { return data_.get()[i]; }
+    void clear() { size_ = 0; }
+    // Room for n points after the first size(); Commit says how many of them were written.
+    QPoint* Room(std::size_t n)
+    {
+        if (size_ + n > capacity_)
+            Grow(size_ + n);
+        return data_.get() + size_;
+    }
+    void Commit(std::size_t n) { size_ += n; }
+    void push_back(QPoint p)
+    {
+        *Room(1) = p;
+        ++size_;
+    }
+
+private:
+    struct Free {
+        void operator()(QPoint* p) const { std::free(p); }
+    };
+    void Grow(std::size_t needed)
+    {
+        const std::size_t capacity = std::max({needed, 2 * capacity_, std::size_t{4096}});
+        // QPoint is trivially copyable: malloc'd room holds its objects as they are written.
+        auto* grown = static_cast<QPoint*>(std::malloc(capacity * sizeof(QPoint)));
+        if (!grown)
+            throw std::bad_alloc();
+        if (size_ > 0)
+            std::memcpy(static_cast<void*>(grown), data_.get(), size_ * sizeof(QPoint));
+        data_.reset(grown);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<QPoint, Free> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // One run of records in box pixels, ready to draw: the parts as consecutive point counts in
 // Points; for a point list every entry of Points is one marker.
 struct ConvertedRun {
-    std::vector<QPoint> Points;
+    PointBuffer Points;
     std::vector<int> PartSizes;
     bool Complete = false; // false when the stop came before the run's last record
 };
@@ -47,9 +97,7 @@ bool StopDue(const PaintStop& stop, int index)
 // kept before it. A part that keeps fewer than two points leaves no mark and is not appended.
 void AppendPart(std::span<const TPoint> part, const TRect& v, const MapView& view, ConvertedRun& out)
 {
-    const std::size_t start = out.Points.size();
-    out.Points.resize(start + part.size());
-    QPoint* kept = out.Points.data() + start;
+    QPoint* kept = out.Points.Room(part.size());
     const TPoint s0 = MapToScreen(part[0], v, view.Scale, view.Height);
     kept[0] = QPoint(s0.X, s0.Y);
     std::size_t n = 1;
@@ -60,11 +108,9 @@ void AppendPart(std::span<const TPoint> part, const TRect& v, const MapView& vie
         if (screen != kept[n - 1])
             ++n;
     }
-    if (n < 2) {
-        out.Points.resize(start);
+    if (n < 2)
         return;
-    }
-    out.Points.resize(start + n);
+    out.Points.Commit(n);
     out.PartSizes.push_back(static_cast<int>(n));
 }
 
@@ -94,7 +140,7 @@ void ConvertPoints(const TESRIPointList& list, int first, int last, const TRect&
         if (!PointInView(p, v))
             continue;
         const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
-        out.Points.emplace_back(s.X, s.Y);
+        out.Points.push_back(QPoint(s.X, s.Y));
     }
     out.Complete = true;
 }
