@@ -7,6 +7,7 @@
 #include <bit>
 #include <new>
 #include <cstddef>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -81,6 +82,17 @@ public:
         const std::size_t shifted = index + FirstBlockElements;
         const unsigned top = static_cast<unsigned>(std::bit_width(shifted)) - 1;
         return reinterpret_cast<const T*>(blocks_[top - FirstBlockBits].Data())[shifted - (std::size_t{1} << top)];
+    }
+
+    // The elements from index on that follow it in memory, up to the end of its block or of the
+    // array: at least one. For walks that would otherwise locate every element. index must be
+    // below Size().
+    std::span<const T> RunFrom(std::size_t index) const
+    {
+        const std::size_t shifted = index + FirstBlockElements;
+        const unsigned top = static_cast<unsigned>(std::bit_width(shifted)) - 1;
+        const std::size_t blockEnd = (std::size_t{2} << top) - FirstBlockElements; // index after the block
+        return {&(*this)[index], std::min(blockEnd, size_) - index};
     }
 
     // Throws std::bad_alloc.

@@ -117,14 +117,17 @@ void AppendPart(std::span<const TPoint> part, const TRect& v, const MapView& vie
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const TRect& v, const MapView& view,
                   const PaintStop& stop, ConvertedRun& out)
 {
-    for (int i = first; i < last; ++i) {
-        if (StopDue(stop, i))
-            return;
-        const TPolyRec& record = *list.Get(i);
-        if (!RectInView(record.Bounds, v))
-            continue;
-        for (const std::span<const TPoint> part : record.ValidParts())
-            AppendPart(part, v, view, out);
+    for (int i = first; i < last;) {
+        const std::span<const TPolyRec> records = list.RecordsFrom(i);
+        const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
+        for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
+            if (StopDue(stop, i))
+                return;
+            if (!RectInView(record->Bounds, v))
+                continue;
+            for (const std::span<const TPoint> part : record->ValidParts())
+                AppendPart(part, v, view, out);
+        }
     }
     out.Complete = true;
 }
@@ -132,15 +135,18 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const TRect& v
 void ConvertPoints(const TESRIPointList& list, int first, int last, const TRect& v, const MapView& view,
                    const PaintStop& stop, ConvertedRun& out)
 {
-    for (int i = first; i < last; ++i) {
-        if (StopDue(stop, i))
-            return;
-        const TPointRec& record = *list.GetPoint(i);
-        const TPoint p{record.X, record.Y};
-        if (!PointInView(p, v))
-            continue;
-        const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
-        out.Points.push_back(QPoint(s.X, s.Y));
+    for (int i = first; i < last;) {
+        const std::span<const TPointRec> records = list.PointsFrom(i);
+        const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
+        for (const TPointRec* record = records.data(); i < end; ++i, ++record) {
+            if (StopDue(stop, i))
+                return;
+            const TPoint p{record->X, record->Y};
+            if (!PointInView(p, v))
+                continue;
+            const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
+            out.Points.push_back(QPoint(s.X, s.Y));
+        }
     }
     out.Complete = true;
 }
