@@ -369,8 +369,10 @@ void TFormQuenby::DrawBufferMeasured()
         FBufferView = View();
     else
         FBuffer->fill(MapBackgroundColor);
-    if (!complete || std::chrono::steady_clock::now() - start >= FHandlerPaintBudget)
+    if (!complete || std::chrono::steady_clock::now() - start >= FHandlerPaintBudget) {
         FPaintInBackground = true;
+        UpdateBoxOpacity();
+    }
 }
 
 void TFormQuenby::ShowBackgroundPicture(QPainter& canvas)
@@ -404,7 +406,8 @@ void TFormQuenby::PictureFinished()
         QuenbyApplication::ReportError(picture->Error);
     *FBuffer = std::move(picture->Image);
     FBufferView = picture->View;
-    img->update();
+    img->repaint(); // at once: the picture is what the user waits for
+
 }
 
 void TFormQuenby::StopBackgroundPainting()
@@ -416,6 +419,14 @@ void TFormQuenby::StopBackgroundPainting()
         FBuffer = NewBuffer();
         FBufferView.reset();
     }
+    UpdateBoxOpacity();
+}
+
+void TFormQuenby::UpdateBoxOpacity()
+{
+    // In the background mode every paint outside a move or size covers the whole box, so Qt
+    // need not paint the group box behind it first, which costs milliseconds a paint.
+    img->setAttribute(Qt::WA_OpaquePaintEvent, FPaintInBackground && !FSizing);
 }
 
 void TFormQuenby::imgPaint(QPainter& canvas)
@@ -550,11 +561,13 @@ void TFormQuenby::WMEnterSizeMove()
         return; // no share to take: the earlier one stays and the map goes on being painted
     FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     FSizing = true;
+    UpdateBoxOpacity();
 }
 
 void TFormQuenby::WMExitSizeMove()
 {
     FSizing = false;
+    UpdateBoxOpacity();
     if (!isVisible()) {
         RecreateBuffer();
         return;

@@ -124,6 +124,7 @@ private:
     void PictureFinished();
     // Gives up the background drawing before the document goes.
     void StopBackgroundPainting();
+    void UpdateBoxOpacity();
     TRect GetViewRect() const;
     TPoint ScreenToMap(TPoint P, const TRect& V) const;
     TPoint ScreenToMap(int X, int Y, const TRect& V) const;

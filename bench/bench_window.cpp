@@ -2,7 +2,8 @@
 // Wheel: on the fitted 1 GiB polyline map, ten quick wheel notches (all in, or five in and five
 // out); a 1 ms timer probes the event loop, whose longest stall is reported, and the time from
 // the last notch to the paint that shows the exact picture is set against a two-thread paint
-// of the final view. Each notch's preview paint is counted.
+// of the final view (in sequences of their own without the probe, whose thousand wake-ups a
+// second would be part of what is timed). Each notch's preview paint is counted.
 // Title: the viewer's window started on the 10 M point file after a 3 s pause, in a process of
 // its own; the time from the start of that process to the window's new title.
 #include "bench_data.h"
@@ -52,15 +53,18 @@ std::int64_t MonotonicNs()
     return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
-// Runs the event loop until done() or the timeout; false on the timeout.
+// Runs the event loop until done() or the timeout; false on the timeout. The loop sleeps
+// between events, as the viewer's does: a busy loop would take a core from the renderer.
 bool RunUntil(const std::function<bool()>& done, int timeoutMs = 120000)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer recheck; // wakes the loop now and then to ask done() again
+    recheck.start(5);
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -90,11 +94,12 @@ private:
 struct SequenceResult {
     double maxStallMs = 0;
     double lastToExactMs = 0;
-    int previewsPainted = 0; // notches followed by a paint before the next notch
+    int previewsPainted = 0; // notches followed by a paint before the next notch (the last: at all)
     MapView finalView;
 };
 
-SequenceResult RunSequence(TFormQuenby& form, MapBox* box, PaintWatch& watch, const std::vector<int>& deltas)
+SequenceResult RunSequence(TFormQuenby& form, MapBox* box, PaintWatch& watch, const std::vector<int>& deltas,
+                           bool probing)
 {
     form.SetCenter();
     box->update();
@@ -117,15 +122,13 @@ SequenceResult RunSequence(TFormQuenby& form, MapBox* box, PaintWatch& watch, co
 
     std::int64_t lastNotchNs = 0;
     int notchesSent = 0;
-    std::vector<int> paintsAtNotch;
+    std::vector<int> paintsAtNotch; // paints so far, as each notch is sent
     const QPoint at(box->width() / 2 + 40, box->height() / 2 - 20);
     form.SetCursorSource([box, at] { return box->mapToGlobal(at); });
     QTimer notcher;
     notcher.setTimerType(Qt::PreciseTimer);
     notcher.setInterval(NotchIntervalMs);
     QObject::connect(&notcher, &QTimer::timeout, [&] {
-        if (notchesSent > 0)
-            paintsAtNotch.push_back(watch.paints);
         if (notchesSent == static_cast<int>(deltas.size())) {
             notcher.stop();
             return;
@@ -139,7 +142,8 @@ SequenceResult RunSequence(TFormQuenby& form, MapBox* box, PaintWatch& watch, co
     });
     watch.lastExactNs = 0;
     lastTick = MonotonicNs();
-    probe.start();
+    if (probing)
+        probe.start();
     notcher.start();
     if (!RunUntil([&] {
             return notchesSent == static_cast<int>(deltas.size()) && watch.lastExactNs > lastNotchNs &&
@@ -150,7 +154,8 @@ SequenceResult RunSequence(TFormQuenby& form, MapBox* box, PaintWatch& watch, co
     notcher.stop();
     result.maxStallMs = static_cast<double>(maxGap) / 1e6;
     result.lastToExactMs = static_cast<double>(watch.lastExactNs - lastNotchNs) / 1e6;
-    for (std::size_t i = 0; i + 1 < paintsAtNotch.size(); i += 2)
+    paintsAtNotch.push_back(watch.paints);
+    for (std::size_t i = 0; i + 1 < paintsAtNotch.size(); ++i)
         result.previewsPainted += paintsAtNotch[i + 1] > paintsAtNotch[i] ? 1 : 0;
     result.finalView = form.View();
     return result;
@@ -171,7 +176,8 @@ void WheelNotches(benchmark::State& state, std::vector<int> deltas)
         int previews = 0;
         double maxStall = 0;
         for (int s = 0; s <= Sequences; ++s) {
-            const SequenceResult r = RunSequence(form, box, watch, deltas);
+            const SequenceResult probed = RunSequence(form, box, watch, deltas, true);
+            const SequenceResult r = RunSequence(form, box, watch, deltas, false);
             if (s == 0)
                 continue; // warm-up
             // One two-thread paint of the final view, the same painter the renderer uses.
@@ -181,11 +187,11 @@ void WheelNotches(benchmark::State& state, std::vector<int> deltas)
             for (int i = 0; i < 5; ++i)
                 paints.push_back(1e3 * Seconds([&] { painter.Paint(image, form.OpenDocument()->Layers(), r.finalView); }));
             const double paintMs = Median(paints);
-            stalls.push_back(r.maxStallMs);
+            stalls.push_back(probed.maxStallMs);
             exacts.push_back(r.lastToExactMs);
             ratios.push_back(r.lastToExactMs / paintMs);
-            maxStall = std::max(maxStall, r.maxStallMs);
-            previews += r.previewsPainted;
+            maxStall = std::max(maxStall, probed.maxStallMs);
+            previews += probed.previewsPainted;
             state.counters["paint_final_ms"] = paintMs;
         }
         state.SetIterationTime(Median(exacts) / 1e3);

@@ -3,6 +3,7 @@
 #include "document.h"
 
 #include <chrono>
+#include <utility>
 
 namespace quenby {
 
@@ -90,7 +91,11 @@ void MapRenderer::Run()
         const auto start = std::chrono::steady_clock::now();
         if (job.View.Width > 0 && job.View.Height > 0) {
             try {
-                picture.Image = QImage(job.View.Width, job.View.Height, QImage::Format_RGB32);
+                // Fresh memory is dear: a drawing given up leaves its image to the next one.
+                if (spare_.width() == job.View.Width && spare_.height() == job.View.Height)
+                    picture.Image = std::exchange(spare_, QImage());
+                else
+                    picture.Image = QImage(job.View.Width, job.View.Height, QImage::Format_RGB32);
                 if (picture.Image.isNull())
                     throw std::bad_alloc();
                 complete = painter_.Paint(picture.Image, job.Source->Layers(), job.View, PaintStop{&giveUp_});
@@ -106,6 +111,8 @@ void MapRenderer::Run()
         const bool deliver = complete && job.Request == lastRequest_;
         if (deliver)
             finishedPicture_ = std::move(picture);
+        else
+            spare_ = std::move(picture.Image);
         finished_.notify_all();
         if (deliver) {
             lock.unlock();

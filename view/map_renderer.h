@@ -77,6 +77,7 @@ private:
     bool drawing_ = false;
     bool quit_ = false;
     std::atomic<bool> giveUp_{false}; // raised to stop the drawing in progress
+    QImage spare_;                    // the image of a drawing given up, for the next one
     ParallelMapPainter painter_;      // used on the drawing thread only
     std::thread thread_;
 };

@@ -26,6 +26,8 @@ protected:
         Img()->grab();
         ASSERT_TRUE(form->PaintsInBackground());
         ASSERT_FALSE(form->BufferView());
+        // Every paint covers the whole box now: Qt need not paint what lies behind it.
+        EXPECT_TRUE(Img()->testAttribute(Qt::WA_OpaquePaintEvent));
         ASSERT_TRUE(WaitForExactPicture());
     }
 
@@ -70,6 +72,7 @@ TEST_F(BackgroundTest, SmallMapsStayInTheHandler)
     Img()->grab();
     EXPECT_FALSE(form->PaintsInBackground());
     EXPECT_TRUE(form->BufferView() == form->View());
+    EXPECT_FALSE(Img()->testAttribute(Qt::WA_OpaquePaintEvent)) << "the box paints as it always did";
 }
 
 TEST_F(BackgroundTest, WheelTurnsShowTheOldPictureScaledUntilTheLastViewsPictureComes)
@@ -134,6 +137,7 @@ TEST_F(BackgroundTest, ClosingOrLoadingWhileThePictureIsDrawnIsSafe)
         if (round == 1) {
             form->Close1Click();
             EXPECT_EQ(form->OpenDocument(), nullptr);
+            EXPECT_FALSE(Img()->testAttribute(Qt::WA_OpaquePaintEvent));
             EXPECT_EQ(Shown().pixel(10, 10), MapBackgroundColor);
         }
         ASSERT_TRUE(form->LoadFile(Write("many" + std::to_string(round), ManyShapesFile(ShapeKind::Polylines, 30000, round))));
