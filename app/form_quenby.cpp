@@ -404,7 +404,7 @@ void TFormQuenby::PictureFinished()
         return;
     if (picture->Error)
         QuenbyApplication::ReportError(picture->Error);
-    *FBuffer = std::move(picture->Image);
+    FRenderer->Recycle(std::exchange(*FBuffer, std::move(picture->Image)));
     FBufferView = picture->View;
     img->repaint(); // at once: the picture is what the user waits for
 

@@ -65,6 +65,13 @@ std::optional<MapRenderer::Picture> MapRenderer::WaitFinished(std::uint64_t requ
     return std::exchange(finishedPicture_, std::nullopt);
 }
 
+void MapRenderer::Recycle(QImage image)
+{
+    const std::lock_guard lock(mutex_);
+    if (!image.isNull() && image.format() == QImage::Format_RGB32)
+        spare_ = std::move(image);
+}
+
 bool MapRenderer::Busy() const
 {
     const std::lock_guard lock(mutex_);
@@ -82,19 +89,20 @@ void MapRenderer::Run()
         pending_.reset();
         drawing_ = true;
         giveUp_ = false;
+        Picture picture;
+        // Fresh memory is dear: a picture replaced or a drawing given up leaves its image to
+        // the next drawing of its size.
+        if (spare_.width() == job.View.Width && spare_.height() == job.View.Height)
+            picture.Image = std::exchange(spare_, QImage());
         lock.unlock();
 
-        Picture picture;
         picture.View = job.View;
         picture.Request = job.Request;
         bool complete = true;
         const auto start = std::chrono::steady_clock::now();
         if (job.View.Width > 0 && job.View.Height > 0) {
             try {
-                // Fresh memory is dear: a drawing given up leaves its image to the next one.
-                if (spare_.width() == job.View.Width && spare_.height() == job.View.Height)
-                    picture.Image = std::exchange(spare_, QImage());
-                else
+                if (picture.Image.isNull())
                     picture.Image = QImage(job.View.Width, job.View.Height, QImage::Format_RGB32);
                 if (picture.Image.isNull())
                     throw std::bad_alloc();
@@ -111,7 +119,7 @@ void MapRenderer::Run()
         const bool deliver = complete && job.Request == lastRequest_;
         if (deliver)
             finishedPicture_ = std::move(picture);
-        else
+        else if (!picture.Image.isNull())
             spare_ = std::move(picture.Image);
         finished_.notify_all();
         if (deliver) {

@@ -54,6 +54,9 @@ public:
     std::optional<Picture> WaitFinished(std::uint64_t request, std::chrono::milliseconds timeout);
     // True while a request is waiting or being drawn.
     bool Busy() const;
+    // Hands back an image no longer needed (the picture a newer one replaced): the next drawing
+    // of its size paints into it rather than into fresh memory, which is dear.
+    void Recycle(QImage image);
 
 signals:
     // A picture is ready for TakeFinished. Emitted on the drawing thread: connect across threads.
@@ -77,7 +80,7 @@ private:
     bool drawing_ = false;
     bool quit_ = false;
     std::atomic<bool> giveUp_{false}; // raised to stop the drawing in progress
-    QImage spare_;                    // the image of a drawing given up, for the next one
+    QImage spare_;                    // an image for the next drawing of its size
     ParallelMapPainter painter_;      // used on the drawing thread only
     std::thread thread_;
 };

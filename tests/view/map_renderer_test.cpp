@@ -48,6 +48,8 @@ TEST(MapRenderer, PicturesEqualTheOnesDrawnInTheHandler)
         EXPECT_EQ(picture->View, v.view);
         EXPECT_FALSE(picture->Error);
         EXPECT_TRUE(picture->Image == Reference(*document, v.view)) << v.name;
+        // The next pictures are painted over this one's pixels: they must cover them all.
+        renderer.Recycle(std::move(picture->Image));
     }
 }
 
