@@ -14,6 +14,7 @@
 #include "view/highlight_painter.h"
 #include "view/identify.h"
 #include "dbf/byte_source.h"
+#include "view/map_preview.h"
 #include "view/map_split.h"
 
 #include <QAction>
@@ -83,6 +84,8 @@ TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
         box.exec();
     };
     FSizeMove = new SizeMoveDebounce([this] { WMEnterSizeMove(); }, [this] { WMExitSizeMove(); }, this);
+    FRenderer = std::make_unique<MapRenderer>();
+    connect(FRenderer.get(), &MapRenderer::Finished, this, [this] { PictureFinished(); }, Qt::QueuedConnection);
     CreateComponents();
     FormCreate();
 }
@@ -233,6 +236,7 @@ void TFormQuenby::OpenFile(const QString& path)
 
 void TFormQuenby::Close1Click()
 {
+    StopBackgroundPainting();
     DropDocument();
     grd->SetColCount(0);
     grd->SetRowCount(1);
@@ -271,12 +275,13 @@ bool TFormQuenby::LoadFile(const QByteArray& path)
         return false;
     }
     const BusyCursor busy;
+    StopBackgroundPainting();
     DropDocument();
     // Should the load fail, the grid and the map show the empty document at their next paint.
     grd->viewport()->update();
     img->update();
 
-    FDataSet = std::make_unique<Document>(path.toStdString(), LoadOptions{FFitCoordinates});
+    FDataSet = std::make_shared<Document>(path.toStdString(), LoadOptions{FFitCoordinates});
     FDocumentPath = path;
 
     const int clientHeight = ClientHeight();
@@ -354,6 +359,9 @@ void TFormQuenby::SetView(const MapView& view)
     FScale = view.Scale;
     FCenterX = view.CenterX;
     FCenterY = view.CenterY;
+    // The picture of the new view is started now rather than at the next paint.
+    if (FPaintInBackground && !FSizing)
+        RequestPicture(View());
 }
 
 TRect TFormQuenby::GetViewRect() const
@@ -393,18 +401,111 @@ std::unique_ptr<QImage> TFormQuenby::NewBuffer() const
 
 void TFormQuenby::RecreateBuffer()
 {
-    if (FBuffer)
+    // A picture drawn in the background stays until the next one comes, as the source of the
+    // preview: its view says its size.
+    if (FBuffer && !FPaintInBackground) {
         FBuffer = NewBuffer();
+        FBufferView.reset();
+    }
 }
 
 void TFormQuenby::DrawBuffer()
 {
+    FBufferView.reset();
     if (FBuffer->isNull())
         return;
     const MapLayers layers = FDataSet ? FDataSet->Layers() : MapLayers();
     FPainter.Paint(*FBuffer, layers, View());
     if (FSelected)
         DrawHighlight(*FBuffer, layers, View(), *FSelected);
+    FBufferView = View();
+}
+
+void TFormQuenby::DrawBufferMeasured()
+{
+    if (FBuffer->isNull())
+        return; // nothing to measure by
+    FFirstPaintDone = true;
+    FBufferView.reset();
+    const auto start = std::chrono::steady_clock::now();
+    const bool complete =
+        FPainter.Paint(*FBuffer, FDataSet->Layers(), View(), PaintStop{nullptr, start + FHandlerPaintBudget});
+    if (complete)
+        FBufferView = View();
+    else
+        FBuffer->fill(MapBackgroundColor);
+    if (!complete || std::chrono::steady_clock::now() - start >= FHandlerPaintBudget) {
+        FPaintInBackground = true;
+        UpdateBoxOpacity();
+    } else if (FSelected) {
+        DrawHighlight(*FBuffer, FDataSet->Layers(), View(), *FSelected);
+    }
+}
+
+void TFormQuenby::ShowBackgroundPicture(QPainter& canvas)
+{
+    const MapView view = View();
+    if (FBufferView == view) {
+        canvas.drawImage(0, 0, *FBuffer);
+        DrawSelectedOver(canvas, view, {});
+        return;
+    }
+    RequestPicture(view);
+    if (FBufferView)
+        DrawMapPreview(canvas, *FBuffer, *FBufferView, view);
+    else
+        canvas.fillRect(img->rect(), QColor::fromRgb(MapBackgroundColor));
+    DrawSelectedOver(canvas, view, {});
+}
+
+void TFormQuenby::DrawSelectedOver(QPainter& canvas, const MapView& view, QPoint offset) const
+{
+    // The background pictures hold the map alone: a new selection shows without a new drawing.
+    if (!FSelected || !FDataSet)
+        return;
+    canvas.save();
+    canvas.translate(offset);
+    DrawHighlight(canvas, FDataSet->Layers(), view, *FSelected);
+    canvas.restore();
+}
+
+void TFormQuenby::RequestPicture(const MapView& view)
+{
+    if (!FDataSet || FRequestedView == view)
+        return;
+    FRequestedView = view;
+    FRenderer->Request(FDataSet, view);
+}
+
+void TFormQuenby::PictureFinished()
+{
+    std::optional<MapRenderer::Picture> picture = FRenderer->TakeFinished();
+    if (!picture || !FPaintInBackground || !FBuffer)
+        return;
+    if (picture->Error)
+        QuenbyApplication::ReportError(picture->Error);
+    FRenderer->Recycle(std::exchange(*FBuffer, std::move(picture->Image)));
+    FBufferView = picture->View;
+    img->repaint(); // at once: the picture is what the user waits for
+}
+
+void TFormQuenby::StopBackgroundPainting()
+{
+    FRenderer->Cancel();
+    FRequestedView.reset();
+    FFirstPaintDone = false;
+    if (std::exchange(FPaintInBackground, false) && FBuffer && FBuffer->size() != BoxSize()) {
+        FBuffer = NewBuffer();
+        FBufferView.reset();
+    }
+    UpdateBoxOpacity();
+}
+
+void TFormQuenby::UpdateBoxOpacity()
+{
+    // In the background mode every paint outside a move or size covers the whole box, so Qt
+    // need not paint the group box behind it first, which costs milliseconds a paint.
+    img->setAttribute(Qt::WA_OpaquePaintEvent, FPaintInBackground && !FSizing);
 }
 
 void TFormQuenby::imgPaint(QPainter& canvas)
@@ -412,13 +513,19 @@ void TFormQuenby::imgPaint(QPainter& canvas)
     if (FSizing || !FBuffer)
         return;
     try {
-        DrawBuffer();
+        if (FDataSet && !FFirstPaintDone)
+            DrawBufferMeasured();
+        else if (!FPaintInBackground)
+            DrawBuffer();
     } catch (...) {
         QuenbyApplication::ReportError(std::current_exception());
     }
     // Whatever the buffer holds by now is shown, framed, with the note of a map that wraps;
     // neither goes into the buffer.
-    canvas.drawImage(0, 0, *FBuffer);
+    if (FPaintInBackground)
+        ShowBackgroundPicture(canvas);
+    else
+        canvas.drawImage(0, 0, *FBuffer);
     if (FDataSet && FDataSet->WrapsWithoutFitting())
         DrawCoordinateNote(canvas, img->rect(), img->font());
     DrawMapFrame(canvas, img->width(), img->height());
@@ -426,6 +533,14 @@ void TFormQuenby::imgPaint(QPainter& canvas)
 
 void TFormQuenby::DrawDragPreview(QPainter& canvas)
 {
+    if (FPaintInBackground && FBufferView) {
+        const MapView view = View();
+        if (!(FBufferView == view))
+            RequestPicture(view);
+        DrawMapPreview(canvas, *FBuffer, *FBufferView, view, FDragOffset);
+        DrawSelectedOver(canvas, view, FDragOffset);
+        return;
+    }
     canvas.fillRect(img->rect(), QColor::fromRgb(MapBackgroundColor));
     if (FBuffer)
         canvas.drawImage(FDragOffset, *FBuffer);
@@ -480,7 +595,7 @@ void TFormQuenby::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int WheelDelta
     if (!zoomed)
         return;
     SetView(*zoomed);
-    if (FDragging && FBuffer) {
+    if (FDragging && FBuffer && !FPaintInBackground) {
         // The preview shifts the buffer: it shows the new view from this turn on.
         try {
             DrawBuffer();
@@ -558,11 +673,13 @@ void TFormQuenby::WMEnterSizeMove()
         return; // no share to take: the earlier one stays and the map goes on being painted
     FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     FSizing = true;
+    UpdateBoxOpacity();
 }
 
 void TFormQuenby::WMExitSizeMove()
 {
     FSizing = false;
+    UpdateBoxOpacity();
     if (!isVisible()) {
         RecreateBuffer();
         return;

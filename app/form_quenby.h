@@ -2,6 +2,8 @@
 
 #include "view/document.h"
 #include "view/map_painter.h"
+#include "view/map_renderer.h"
+#include "view/parallel_map_painter.h"
 #include "view/view_transform.h"
 
 #include "esri/dataset.h"
@@ -13,6 +15,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,6 +107,10 @@ public:
     bool Sizing() const { return FSizing; }
     double MapRatio() const { return FMapRatio; }
     const QImage* Buffer() const { return FBuffer.get(); }
+    // The view the buffer's picture shows; nullopt while it shows none.
+    const std::optional<MapView>& BufferView() const { return FBufferView; }
+    // The map of the open document is drawn on the renderer's thread, not in the paint handler.
+    bool PaintsInBackground() const { return FPaintInBackground; }
     bool Dragging() const { return FDragging; }
     // The selected record's index in the shown list.
     std::optional<int> Selected() const { return FSelected; }
@@ -119,6 +126,9 @@ public:
     void SetMessageSink(std::function<void(const QString&)> sink) { FShowMessage = std::move(sink); }
     // Replaces the platform's cursor position on the screen (tests place it).
     void SetCursorSource(std::function<QPoint()> source) { FCursorPos = std::move(source); }
+    // A document whose first paint takes budget or longer is drawn in the background from then
+    // on (15 ms unless set; 0 sends every document to the background).
+    void SetHandlerPaintBudget(std::chrono::milliseconds budget) { FHandlerPaintBudget = budget; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -137,8 +147,22 @@ private:
     void FillGrid();
     void RecreateBuffer();
     std::unique_ptr<QImage> NewBuffer() const;
-    // Draws the document into the buffer as the view sees it.
+    // Draws the document into the buffer as the view sees it, the selected record highlighted.
     void DrawBuffer();
+    // The first paint of a document, in the handler, given up at the budget: a document that
+    // takes longer is drawn in the background from then on.
+    void DrawBufferMeasured();
+    // Shows the buffer when it holds the current view's picture; else asks the renderer for it
+    // and shows the buffer's picture moved and scaled to the current view meanwhile.
+    void ShowBackgroundPicture(QPainter& canvas);
+    // The selected record's highlight over a background picture or its preview, which show view
+    // moved by offset pixels.
+    void DrawSelectedOver(QPainter& canvas, const MapView& view, QPoint offset) const;
+    void RequestPicture(const MapView& view);
+    void PictureFinished();
+    // Gives up the background drawing before the document goes.
+    void StopBackgroundPainting();
+    void UpdateBoxOpacity();
     TRect GetViewRect() const;
     TPoint ScreenToMap(TPoint P, const TRect& V) const;
     TPoint ScreenToMap(int X, int Y, const TRect& V) const;
@@ -176,7 +200,7 @@ private:
     QFileDialog* OpenDlg = nullptr;
     FindBar* FindBar1 = nullptr;
 
-    std::unique_ptr<Document> FDataSet; // the open document
+    std::shared_ptr<Document> FDataSet; // the open document; shared with the renderer while it draws
     double FScale = 0;
     std::int32_t FCenterX = 0;
     std::int32_t FCenterY = 0;
@@ -191,7 +215,13 @@ private:
     QByteArrayList FArguments;
     bool FFitCoordinates = false;
     QByteArray FDocumentPath; // the path the open document was loaded from
-    MapPainter FPainter;
+    ParallelMapPainter FPainter;
+    std::optional<MapView> FBufferView;      // what the buffer's picture shows
+    std::unique_ptr<MapRenderer> FRenderer;  // draws the pictures of big documents
+    bool FPaintInBackground = false;
+    bool FFirstPaintDone = false;            // of the open document
+    std::optional<MapView> FRequestedView;   // the renderer's newest request
+    std::chrono::milliseconds FHandlerPaintBudget{15};
     QPoint FDragOffset;                      // of the drag preview, in box pixels
     SizeMoveDebounce* FSizeMove = nullptr;
     bool FWatchingWindow = false;

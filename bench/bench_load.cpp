@@ -1,6 +1,7 @@
 // Loading a whole data set (main file and table) against reading and converting its
 // coordinates alone, alternately in one run, each load in a child process of its own
-// so that its peak memory is its own.
+// so that its peak memory is its own. The load's tail: the worst of 20 alternations on the
+// 1 GiB polyline file. The 10 M point file loaded after a pause of 3 s, as a user starts it.
 #include "bench_data.h"
 #include "child_process.h"
 #include "limit_baseline.h"
@@ -10,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,6 +23,10 @@ using namespace quenby;
 using namespace quenby::bench;
 
 constexpr int Rounds = 5;
+constexpr int TailRounds = 20;
+constexpr double TailTarget = 1.6;
+constexpr double PauseLoadTargetS = 0.6;
+constexpr double PausePeakTargetMiB = 200;
 constexpr double MiB = 1024.0 * 1024.0;
 
 std::uint64_t LoadDataSet(const std::string& path, LoadOptions options = {})
@@ -132,10 +140,57 @@ void FittedAgainstWrappedLoad(benchmark::State& state)
     }
 }
 
+void LoadTail(benchmark::State& state, const std::string& name)
+{
+    const std::string shp = MainFile(name);
+    for (auto _ : state) {
+        RunInChild([&] { return ReadAndConvertOnly(shp); });
+        RunInChild([&] { return LoadDataSet(shp); });
+        std::vector<double> limit, load, ratio;
+        for (int round = 0; round < TailRounds; ++round) {
+            limit.push_back(RunInChild([&] { return ReadAndConvertOnly(shp); }).seconds);
+            load.push_back(RunInChild([&] { return LoadDataSet(shp); }).seconds);
+            ratio.push_back(load.back() / limit.back());
+        }
+        const double limitSeconds = Median(limit);
+        state.SetIterationTime(*std::max_element(load.begin(), load.end()));
+        state.counters["limit_s"] = limitSeconds;
+        state.counters["load_s"] = Median(load);
+        state.counters["load/limit"] = Median(ratio);
+        // Each load against the limit run just before it, and the slowest load against the
+        // limit's median.
+        state.counters["worst_pair"] = *std::max_element(ratio.begin(), ratio.end());
+        state.counters["worst/limit"] = *std::max_element(load.begin(), load.end()) / limitSeconds;
+        state.counters["worst_target"] = TailTarget;
+    }
+}
+
+void LoadAfterPause(benchmark::State& state, const std::string& name)
+{
+    const std::string shp = MainFile(name);
+    for (auto _ : state) {
+        std::vector<double> load, peak;
+        for (int round = 0; round < 3; ++round) {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const ChildResult loaded = RunInChild([&] { return LoadDataSet(shp); });
+            load.push_back(loaded.seconds);
+            peak.push_back(loaded.peakMiB);
+        }
+        state.SetIterationTime(Median(load));
+        state.counters["load_s"] = Median(load);
+        state.counters["load_worst_s"] = *std::max_element(load.begin(), load.end());
+        state.counters["load_target_s"] = PauseLoadTargetS;
+        state.counters["peak_MiB"] = *std::max_element(peak.begin(), peak.end());
+        state.counters["peak_target_MiB"] = PausePeakTargetMiB;
+    }
+}
+
 } // namespace
 
 BENCHMARK(FittedAgainstWrappedLoad)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZFileAgainstPlain)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadTail, polylines, std::string("polylines"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LoadAfterPause, points, std::string("points"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, polylines, std::string("polylines"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, polygons, std::string("polygons"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LoadAgainstLimit, points, std::string("points"))->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -29,11 +29,13 @@ std::uint8_t TESRIDataSet::CharsetByCodePage(std::string_view codePage)
 bool TESRIDataSet::ReadAttributes(const ShapefileSources& sources)
 {
     std::unique_ptr<TDBF> table;
+    std::shared_ptr<const ByteSource> source; // the records are read from it as they are asked for
     try {
-        std::unique_ptr<ByteSource> source = sources.OpenTable();
-        if (!source)
+        std::unique_ptr<ByteSource> opened = sources.OpenTable();
+        if (!opened)
             return false;
-        table = std::make_unique<TDBF>(std::move(source));
+        source = std::move(opened);
+        table = std::make_unique<TDBF>(std::make_unique<SharedByteSource>(source));
     } catch (const std::exception&) {
         // A table that cannot be opened or whose header is refused shows no attributes.
         FAttributes = std::make_unique<TESRIAttributes>();
@@ -44,7 +46,7 @@ bool TESRIDataSet::ReadAttributes(const ShapefileSources& sources)
     languageDriver_ = table->GetLanguageDriver();
     FCharset = CharsetByLanguageDriver(*languageDriver_);
 
-    const std::shared_ptr<const TableRecords> records = TableRecords::Read(*table);
+    const std::shared_ptr<const TableRecords> records = TableRecords::Read(*table, source);
     for (int i = 0; i < table->Count(); ++i) {
         TDBFFieldInfo info = table->GetFieldInfo(i);
         FAttributes->Add(std::make_unique<TESRIAttribute>(std::move(info.Name), info.FieldType, records,

@@ -104,7 +104,9 @@ std::string TESRIAttribute::ValueText(int index) const
 {
     if (index < 0 || index >= Count())
         return {};
-    return FieldText(records_->Record(static_cast<std::uint64_t>(index)), fieldOffset_, fieldLength_, FieldType);
+    thread_local std::string record; // keeps its room from one value to the next
+    records_->Record(static_cast<std::uint64_t>(index), record);
+    return FieldText(record, fieldOffset_, fieldLength_, FieldType);
 }
 
 std::optional<TESRIAttributeValue> TESRIAttribute::GetValue(int index) const

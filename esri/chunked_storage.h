@@ -1,11 +1,13 @@
 #pragma once
 
 #include "memory_block.h"
+#include "prefault.h"
 
 #include <algorithm>
 #include <bit>
 #include <new>
 #include <cstddef>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -48,9 +50,12 @@ public:
             }
             capacity_ = blocks_.back().Size() / sizeof(T);
             used_ = 0;
+            nextPrefault_ = ahead_.Start(blocks_.back().Data(), blocks_.back().Data() + blocks_.back().Size());
         }
         T* run = reinterpret_cast<T*>(blocks_.back().Data()) + used_;
         used_ += n;
+        if (auto* written = reinterpret_cast<std::byte*>(run + n); written >= nextPrefault_)
+            nextPrefault_ = ahead_.Reached(written);
         return run;
     }
 
@@ -70,6 +75,8 @@ private:
     std::vector<MemoryBlock> spare_; // after Rewind, the blocks to take next, the first last
     std::size_t capacity_ = 0; // elements in the last block
     std::size_t used_ = 0;     // of them handed out
+    PrefaultAhead ahead_;
+    std::byte* nextPrefault_ = nullptr;
 };
 
 // An append-only array whose elements never move, indexable in constant time. Block k
@@ -96,9 +103,39 @@ public:
         return reinterpret_cast<const T*>(blocks_[top - FirstBlockBits].Data())[shifted - (std::size_t{1} << top)];
     }
 
+    // The elements from index on that follow it in memory, up to the end of its block or of the
+    // array: at least one. For walks that would otherwise locate every element. index must be
+    // below Size().
+    std::span<const T> RunFrom(std::size_t index) const
+    {
+        const std::size_t shifted = index + FirstBlockElements;
+        const unsigned top = static_cast<unsigned>(std::bit_width(shifted)) - 1;
+        const std::size_t blockEnd = (std::size_t{2} << top) - FirstBlockElements; // index after the block
+        return {&(*this)[index], std::min(blockEnd, size_) - index};
+    }
+
     // Throws std::bad_alloc.
     void PushBack(const T& value)
     {
+        if (next_ == check_)
+            Grow();
+        *next_++ = value;
+        ++size_;
+    }
+
+    // Empties the array but keeps its memory, already paged in, for the elements added next.
+    void Rewind()
+    {
+        blocksInUse_ = 0;
+        next_ = end_ = check_ = nullptr;
+        size_ = 0;
+    }
+
+private:
+    // At the end of the last block, takes the next one; keeps the memory ahead faulted in.
+    void Grow()
+    {
+        std::byte* prefaultAt = nullptr;
         if (next_ == end_) {
             const std::size_t elements = FirstBlockElements << blocksInUse_;
             if (blocksInUse_ == blocks_.size()) {
@@ -108,24 +145,24 @@ public:
             next_ = reinterpret_cast<T*>(blocks_[blocksInUse_].Data());
             end_ = next_ + elements;
             ++blocksInUse_;
+            prefaultAt = ahead_.Start(reinterpret_cast<std::byte*>(next_), reinterpret_cast<std::byte*>(end_));
+        } else {
+            prefaultAt = ahead_.Reached(reinterpret_cast<std::byte*>(next_));
         }
-        *next_++ = value;
-        ++size_;
+        // The first element that reaches prefaultAt.
+        auto* const begin = reinterpret_cast<T*>(blocks_[blocksInUse_ - 1].Data());
+        const auto index = (static_cast<std::size_t>(prefaultAt - reinterpret_cast<std::byte*>(begin)) + sizeof(T) - 1) / sizeof(T);
+        check_ = std::min(end_, begin + index);
+        if (check_ == next_)
+            check_ = end_;
     }
 
-    // Empties the array but keeps its memory, already paged in, for the elements added next.
-    void Rewind()
-    {
-        blocksInUse_ = 0;
-        next_ = end_ = nullptr;
-        size_ = 0;
-    }
-
-private:
     std::vector<MemoryBlock> blocks_;
     std::size_t blocksInUse_ = 0; // blocks_ beyond them are kept from before a Rewind
     T* next_ = nullptr; // free space in the last block
     T* end_ = nullptr;
+    T* check_ = nullptr; // where PushBack next calls Grow: end_ or the next prefault step
+    PrefaultAhead ahead_;
     std::size_t size_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "encoding_choice.h"
 #include "errors.h"
 #include "map_unit_conversion.h"
+#include "prefault.h"
 #include "shape_reader.h"
 #include "shapefile_sources.h"
 #include "dbf/byte_stream.h"
@@ -63,6 +64,8 @@ bool TESRIDataSet::ReadMainFileWith(const ShapefileSources& sources, MapUnitConv
 {
     const std::unique_ptr<ByteSource> source = sources.OpenMain();
     ByteStream stream(*source);
+    // The lists' fresh memory is faulted in on another core while this one converts.
+    const PrefaultScope prefault;
     return ReadMainFile(stream, contents, conversion);
 }
 

@@ -106,6 +106,9 @@ public:
     {
         return index >= 0 && index < Count() ? &records_[static_cast<std::size_t>(index)] : nullptr;
     }
+    // The records from index on that lie next to it in memory: at least one. For walks over
+    // many records. index must lie in 0..Count()-1.
+    std::span<const TPolyRec> RecordsFrom(int index) const { return records_.RunFrom(static_cast<std::size_t>(index)); }
 
 protected:
     TESRIPolyList() = default;
@@ -141,6 +144,8 @@ public:
     {
         return index >= 0 && index < Count() ? &records_[static_cast<std::size_t>(index)] : nullptr;
     }
+    // As TESRIPolyList::RecordsFrom.
+    std::span<const TPointRec> PointsFrom(int index) const { return records_.RunFrom(static_cast<std::size_t>(index)); }
 
 private:
     ChunkedArray<TPointRec> records_;

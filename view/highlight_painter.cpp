@@ -45,10 +45,16 @@ void DrawPointHighlight(QPainter& painter, const TPointRec& record, const TRect&
 
 void DrawHighlight(QImage& buffer, const MapLayers& layers, const MapView& view, int recordIndex)
 {
+    QPainter painter(&buffer);
+    DrawHighlight(painter, layers, view, recordIndex);
+}
+
+void DrawHighlight(QPainter& painter, const MapLayers& layers, const MapView& view, int recordIndex)
+{
     if (!(view.Scale > 0))
         return;
     const TRect v = GetViewRect(view);
-    QPainter painter(&buffer);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     switch (layers.Shown()) {
     case TESRIDataSet::Shown::Polygons:
@@ -65,6 +71,7 @@ void DrawHighlight(QImage& buffer, const MapLayers& layers, const MapView& view,
         break;
     case TESRIDataSet::Shown::None: break;
     }
+    painter.restore();
 }
 
 } // namespace quenby

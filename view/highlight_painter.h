@@ -6,6 +6,7 @@
 #include <QRgb>
 
 class QImage;
+class QPainter;
 
 namespace quenby {
 
@@ -20,5 +21,7 @@ inline constexpr int HighlightWidth = 2;
 // polyline as a HighlightWidth line, a point as a filled circle twice the marker's size, all in
 // HighlightColor. Nothing for an index outside the list, a record out of view or no fitted view.
 void DrawHighlight(QImage& buffer, const MapLayers& layers, const MapView& view, int recordIndex);
+// The same with painter, whose origin is the view's top-left corner; its state is kept.
+void DrawHighlight(QPainter& painter, const MapLayers& layers, const MapView& view, int recordIndex);
 
 } // namespace quenby

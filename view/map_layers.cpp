@@ -9,12 +9,15 @@ namespace {
 TRect ExtentOfPolys(const TESRIPolyList& list)
 {
     TRect extent = list.Get(0)->Bounds;
-    for (int i = 1; i < list.Count(); ++i) {
-        const TRect& b = list.Get(i)->Bounds;
-        extent.Left = std::min(extent.Left, b.Left);
-        extent.Right = std::max(extent.Right, b.Right);
-        extent.Top = std::max(extent.Top, b.Top);
-        extent.Bottom = std::min(extent.Bottom, b.Bottom);
+    for (int i = 1; i < list.Count();) {
+        for (const TPolyRec& record : list.RecordsFrom(i)) {
+            const TRect& b = record.Bounds;
+            extent.Left = std::min(extent.Left, b.Left);
+            extent.Right = std::max(extent.Right, b.Right);
+            extent.Top = std::max(extent.Top, b.Top);
+            extent.Bottom = std::min(extent.Bottom, b.Bottom);
+            ++i;
+        }
     }
     return extent;
 }
@@ -23,12 +26,14 @@ TRect ExtentOfPoints(const TESRIPointList& list)
 {
     const TPointRec* first = list.GetPoint(0);
     TRect extent{first->X, first->Y, first->X, first->Y};
-    for (int i = 1; i < list.Count(); ++i) {
-        const TPointRec* p = list.GetPoint(i);
-        extent.Left = std::min(extent.Left, p->X);
-        extent.Right = std::max(extent.Right, p->X);
-        extent.Top = std::max(extent.Top, p->Y);
-        extent.Bottom = std::min(extent.Bottom, p->Y);
+    for (int i = 1; i < list.Count();) {
+        for (const TPointRec& p : list.PointsFrom(i)) {
+            extent.Left = std::min(extent.Left, p.X);
+            extent.Right = std::max(extent.Right, p.X);
+            extent.Top = std::max(extent.Top, p.Y);
+            extent.Bottom = std::min(extent.Bottom, p.Y);
+            ++i;
+        }
     }
     return extent;
 }

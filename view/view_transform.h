@@ -14,6 +14,7 @@ struct MapView {
     std::int32_t CenterY = 0;
     int Width = 0;             // paint box client size in pixels
     int Height = 0;
+    friend bool operator==(const MapView&, const MapView&) = default;
 };
 
 // Cuts toward zero; values beyond the 32-bit range become its nearest end, NaN becomes 0.

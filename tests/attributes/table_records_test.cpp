@@ -32,11 +32,24 @@ std::vector<std::vector<std::string>> WalkTexts(const std::string& path)
     return rows;
 }
 
-// The same texts from columns over the records read in one go.
+// A table reader and the records it delivers, over one opened file.
+struct OpenedTable {
+    explicit OpenedTable(const std::string& path)
+        : source(std::make_shared<FileByteSource>(path)), reader(std::make_unique<SharedByteSource>(source))
+    {
+    }
+    std::shared_ptr<const TableRecords> Records() const { return TableRecords::Read(reader, source); }
+
+    std::shared_ptr<const ByteSource> source;
+    TDBF reader;
+};
+
+// The same texts from columns over the records.
 std::vector<std::vector<std::string>> ColumnTexts(const std::string& path, std::uint64_t& recordCount)
 {
-    TDBF table(path);
-    const auto records = TableRecords::Read(table);
+    const OpenedTable opened(path);
+    const TDBF& table = opened.reader;
+    const auto records = opened.Records();
     recordCount = records->Count();
     std::vector<TESRIAttribute> columns;
     for (int i = 0; i < table.Count(); ++i) {
@@ -98,8 +111,8 @@ TEST(TableRecords, TableWithoutFieldsStillCountsItsRecords)
     DbfTable table;
     table.records = {" ", " ", " "};
     const TempDir dir;
-    TDBF reader(dir.Write("t.dbf", table.Bytes()));
-    EXPECT_EQ(TableRecords::Read(reader)->Count(), 3u);
+    const OpenedTable opened(dir.Write("t.dbf", table.Bytes()));
+    EXPECT_EQ(opened.Records()->Count(), 3u);
 }
 
 TEST(TableRecords, LargeTableReadInOneGo)
@@ -111,8 +124,8 @@ TEST(TableRecords, LargeTableReadInOneGo)
         table.records.push_back(table.Row({std::string(10 - id.size(), ' ') + id, "record " + id}));
     }
     const TempDir dir;
-    TDBF reader(dir.Write("t.dbf", table.Bytes()));
-    const auto records = TableRecords::Read(reader);
+    const OpenedTable opened(dir.Write("t.dbf", table.Bytes()));
+    const auto records = opened.Records();
     ASSERT_EQ(records->Count(), 40000u);
     const TESRIAttribute id("ID", 'N', records, 1, 10);
     const TESRIAttribute text("TEXT", 'C', records, 11, 90);

@@ -91,7 +91,7 @@ TEST(ChangingFiles, FileCutShortAfterItWasOpened)
     const Case cases[] = {
         {"main file cut in half", 0.5, 1.0, true},
         {"main file emptied", 0.0, 1.0, true},
-        {"table cut in half: the records before the cut", 1.0, 0.5, false},
+        {"table cut in half: the records before the cut, empty ones after it", 1.0, 0.5, false},
         {"table emptied: no attributes", 1.0, 0.0, false},
     };
     for (const Case& c : cases) {
@@ -106,11 +106,12 @@ TEST(ChangingFiles, FileCutShortAfterItWasOpened)
             EXPECT_EQ(dataSet.ShapeList()->Count(), Polygons);
             EXPECT_EQ(dataSet.HasAttributes(), c.tableKept > 0);
             if (c.tableKept > 0) {
-                const int records = dataSet.Attributes()->GetAttribute(0)->Count();
-                EXPECT_GT(records, 0);
-                EXPECT_LT(records, Polygons);
-                EXPECT_EQ(dataSet.Attributes()->GetAttribute(0)->ValueText(records - 1),
-                          "polygon " + std::to_string(records - 1));
+                // Cells are read when asked for: the records the file held when opened, those
+                // cut off since then empty.
+                const auto& names = *dataSet.Attributes()->GetAttribute(0);
+                EXPECT_EQ(names.Count(), Polygons);
+                EXPECT_EQ(names.ValueText(0), "polygon 0");
+                EXPECT_EQ(names.ValueText(Polygons - 1), "");
             }
         } catch (const EStructureError& e) {
             EXPECT_TRUE(c.structureError) << e.what();

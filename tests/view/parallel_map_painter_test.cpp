@@ -1,0 +1,96 @@
+#include "view/parallel_map_painter.h"
+
+#include "render_fixture.h"
+
+#include "view/map_painter.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+namespace quenby::test {
+namespace {
+
+QImage PaintedBy(auto& painter, const Document& document, const MapView& view)
+{
+    QImage image(view.Width, view.Height, QImage::Format_RGB32);
+    painter.Paint(image, document.Layers(), view);
+    return image;
+}
+
+// The first pixel where two pictures differ, for the failure message.
+std::string FirstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return "first at " + std::to_string(x) + "," + std::to_string(y);
+    return "none";
+}
+
+void ExpectSamePictures(const Document& document, int width, int height, const std::string& what)
+{
+    MapPainter reference;
+    ParallelMapPainter one(1), two(2), three(3);
+    for (const NamedView& v : ViewsOf(document, width, height)) {
+        const QImage expected = PaintedBy(reference, document, v.view);
+        for (auto* painter : {&one, &two, &three}) {
+            const QImage got = PaintedBy(*painter, document, v.view);
+            EXPECT_TRUE(got == expected) << what << ", " << v.name << ": " << FirstDifference(got, expected);
+        }
+    }
+}
+
+TEST(ParallelMapPainter, PaintsWhatMapPainterPaintsPixelForPixel)
+{
+    // Overlapping shapes in runs of many records: a run drawn out of order would show.
+    ExpectSamePictures(*ManyShapes(ShapeKind::Polygons, 20000), 643, 344, "polygons");
+    ExpectSamePictures(*ManyShapes(ShapeKind::Polylines, 20000, 2), 643, 344, "polylines");
+    ExpectSamePictures(*ManyShapes(ShapeKind::Points, 30000, 3), 643, 344, "points");
+    ExpectSamePictures(*ManyShapes(ShapeKind::Polygons, 500, 4), 301, 157, "few polygons, odd box");
+}
+
+TEST(ParallelMapPainter, PaintsRealFilesAsMapPainterDoes)
+{
+    const std::filesystem::path folder(QUENBY_REALDATA);
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no real data at " << folder;
+    for (const char* name : {"sf/nc.shp", "sf/olinda1.shp", "goshp/polygon.shp", "goshp/polyline.shp",
+                             "goshp/point.shp", "goshp/multipoint.shp"}) {
+        const Document document((folder / name).string());
+        if (document.Extent())
+            ExpectSamePictures(document, 643, 344, name);
+    }
+}
+
+TEST(ParallelMapPainter, GivesUpWhenTheFlagIsRaisedOrTheDeadlineHasPassed)
+{
+    const auto document = ManyShapes(ShapeKind::Polygons, 20000);
+    const MapView fitted = ViewsOf(*document, 643, 344).front().view;
+    QImage image(643, 344, QImage::Format_RGB32);
+    for (int threads : {1, 2}) {
+        ParallelMapPainter painter(threads);
+        const std::atomic<bool> raised{true};
+        EXPECT_FALSE(painter.Paint(image, document->Layers(), fitted, PaintStop{&raised}));
+        EXPECT_FALSE(painter.Paint(image, document->Layers(), fitted,
+                                   PaintStop{nullptr, PaintStop::Clock::now() - std::chrono::seconds(1)}));
+        // Given up or not, the painter paints the next picture whole.
+        const std::atomic<bool> lowered{false};
+        EXPECT_TRUE(painter.Paint(image, document->Layers(), fitted, PaintStop{&lowered}));
+        MapPainter reference;
+        EXPECT_TRUE(image == PaintedBy(reference, *document, fitted));
+    }
+    // A small map is never given up for the clock: it asks only after a thousand records.
+    const auto small = ManyShapes(ShapeKind::Polygons, 100);
+    ParallelMapPainter painter(2);
+    EXPECT_TRUE(painter.Paint(image, small->Layers(), ViewsOf(*small, 643, 344).front().view,
+                              PaintStop{nullptr, PaintStop::Clock::now() - std::chrono::seconds(1)}));
+}
+
+} // namespace
+} // namespace quenby::test

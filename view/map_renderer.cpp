@@ -1,0 +1,133 @@
+#include "map_renderer.h"
+
+#include "document.h"
+
+#include <chrono>
+#include <utility>
+
+namespace quenby {
+
+MapRenderer::MapRenderer(int threads, QObject* parent)
+    : QObject(parent), painter_(threads), thread_([this] { Run(); })
+{
+}
+
+MapRenderer::~MapRenderer()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+        pending_.reset();
+        giveUp_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+std::uint64_t MapRenderer::Request(std::shared_ptr<const Document> document, const MapView& view)
+{
+    std::uint64_t request = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        request = ++lastRequest_;
+        pending_ = Job{std::move(document), view, request};
+        if (drawing_)
+            giveUp_ = true;
+    }
+    wake_.notify_all();
+    return request;
+}
+
+void MapRenderer::Cancel()
+{
+    std::unique_lock lock(mutex_);
+    ++lastRequest_; // a drawing that ends from now on is not delivered
+    pending_.reset();
+    finishedPicture_.reset();
+    if (drawing_)
+        giveUp_ = true;
+    finished_.wait(lock, [this] { return !drawing_; });
+}
+
+std::optional<MapRenderer::Picture> MapRenderer::TakeFinished()
+{
+    const std::lock_guard lock(mutex_);
+    return std::exchange(finishedPicture_, std::nullopt);
+}
+
+std::optional<MapRenderer::Picture> MapRenderer::WaitFinished(std::uint64_t request, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    finished_.wait_for(lock, timeout,
+                       [&] { return finishedPicture_ && finishedPicture_->Request >= request; });
+    if (!finishedPicture_ || finishedPicture_->Request < request)
+        return std::nullopt;
+    return std::exchange(finishedPicture_, std::nullopt);
+}
+
+void MapRenderer::Recycle(QImage image)
+{
+    const std::lock_guard lock(mutex_);
+    if (!image.isNull() && image.format() == QImage::Format_RGB32)
+        spare_ = std::move(image);
+}
+
+bool MapRenderer::Busy() const
+{
+    const std::lock_guard lock(mutex_);
+    return drawing_ || pending_.has_value();
+}
+
+void MapRenderer::Run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
+        if (quit_)
+            return;
+        Job job = std::move(*pending_);
+        pending_.reset();
+        drawing_ = true;
+        giveUp_ = false;
+        Picture picture;
+        // Fresh memory is dear: a picture replaced or a drawing given up leaves its image to
+        // the next drawing of its size.
+        if (spare_.width() == job.View.Width && spare_.height() == job.View.Height)
+            picture.Image = std::exchange(spare_, QImage());
+        lock.unlock();
+
+        picture.View = job.View;
+        picture.Request = job.Request;
+        bool complete = true;
+        const auto start = std::chrono::steady_clock::now();
+        if (job.View.Width > 0 && job.View.Height > 0) {
+            try {
+                if (picture.Image.isNull())
+                    picture.Image = QImage(job.View.Width, job.View.Height, QImage::Format_RGB32);
+                if (picture.Image.isNull())
+                    throw std::bad_alloc();
+                complete = painter_.Paint(picture.Image, job.Source->Layers(), job.View, PaintStop{&giveUp_});
+            } catch (...) {
+                picture.Error = std::current_exception();
+            }
+        }
+        picture.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        job.Source.reset(); // before the drawing counts as ended: Cancel promises no document is held
+
+        lock.lock();
+        drawing_ = false;
+        const bool deliver = complete && job.Request == lastRequest_;
+        if (deliver)
+            finishedPicture_ = std::move(picture);
+        else if (!picture.Image.isNull())
+            spare_ = std::move(picture.Image);
+        finished_.notify_all();
+        if (deliver) {
+            lock.unlock();
+            emit Finished();
+            lock.lock();
+        }
+    }
+}
+
+} // namespace quenby

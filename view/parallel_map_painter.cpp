@@ -1,0 +1,350 @@
+#include "parallel_map_painter.h"
+
+#include "map_painter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace quenby {
+
+namespace {
+
+constexpr int RecordsPerRun = 2048;
+constexpr int SlotCount = 8;          // runs converted ahead of the drawing, at most
+constexpr int RunsForHelpers = 4;     // lists of fewer runs are painted by the calling thread alone
+constexpr int FlagInterval = 64;      // records between two looks at the stop flag
+constexpr int DeadlineInterval = 1024; // records between two looks at the clock
+
+// Box pixels, grown without filling the room first: nearly all of it is written at once.
+class PointBuffer {
+public:
+    PointBuffer() = default;
+    PointBuffer(const PointBuffer&) = delete;
+    PointBuffer& operator=(const PointBuffer&) = delete;
+
+    std::size_t size() const { return size_; }
+    const QPoint* data() const { return data_.get(); }
+    const QPoint& operator[](std::size_t i) const { return data_.get()[i]; }
+    void clear() { size_ = 0; }
+    // Room for n points after the first size(); Commit says how many of them were written.
+    QPoint* Room(std::size_t n)
+    {
+        if (size_ + n > capacity_)
+            Grow(size_ + n);
+        return data_.get() + size_;
+    }
+    void Commit(std::size_t n) { size_ += n; }
+    void push_back(QPoint p)
+    {
+        *Room(1) = p;
+        ++size_;
+    }
+
+private:
+    struct Free {
+        void operator()(QPoint* p) const { std::free(p); }
+    };
+    void Grow(std::size_t needed)
+    {
+        const std::size_t capacity = std::max({needed, 2 * capacity_, std::size_t{4096}});
+        // QPoint is trivially copyable: malloc'd room holds its objects as they are written.
+        auto* grown = static_cast<QPoint*>(std::malloc(capacity * sizeof(QPoint)));
+        if (!grown)
+            throw std::bad_alloc();
+        if (size_ > 0)
+            std::memcpy(static_cast<void*>(grown), data_.get(), size_ * sizeof(QPoint));
+        data_.reset(grown);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<QPoint, Free> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// One run of records in box pixels, ready to draw: the parts as consecutive point counts in
+// Points; for a point list every entry of Points is one marker.
+struct ConvertedRun {
+    PointBuffer Points;
+    std::vector<int> PartSizes;
+    bool Complete = false; // false when the stop came before the run's last record
+};
+
+bool StopDue(const PaintStop& stop, int index)
+{
+    // A list of fewer records than DeadlineInterval never looks at the clock, so that a small
+    // map is never given up for a thread that was merely not scheduled.
+    if (index % DeadlineInterval == DeadlineInterval - 1 && stop.DeadlinePassed())
+        return true;
+    return index % FlagInterval == 0 && stop.FlagRaised();
+}
+
+// Appends the box pixels of part to out, dropping a point that falls on the pixel of the point
+// kept before it. A part that keeps fewer than two points leaves no mark and is not appended.
+void AppendPart(std::span<const TPoint> part, const TRect& v, const MapView& view, ConvertedRun& out)
+{
+    QPoint* kept = out.Points.Room(part.size());
+    const TPoint s0 = MapToScreen(part[0], v, view.Scale, view.Height);
+    kept[0] = QPoint(s0.X, s0.Y);
+    std::size_t n = 1;
+    for (std::size_t i = 1; i < part.size(); ++i) {
+        const TPoint s = MapToScreen(part[i], v, view.Scale, view.Height);
+        const QPoint screen(s.X, s.Y);
+        kept[n] = screen;
+        if (screen != kept[n - 1])
+            ++n;
+    }
+    if (n < 2)
+        return;
+    out.Points.Commit(n);
+    out.PartSizes.push_back(static_cast<int>(n));
+}
+
+void ConvertPolys(const TESRIPolyList& list, int first, int last, const TRect& v, const MapView& view,
+                  const PaintStop& stop, ConvertedRun& out)
+{
+    for (int i = first; i < last;) {
+        const std::span<const TPolyRec> records = list.RecordsFrom(i);
+        const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
+        for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
+            if (StopDue(stop, i))
+                return;
+            if (!RectInView(record->Bounds, v))
+                continue;
+            for (const std::span<const TPoint> part : record->ValidParts())
+                AppendPart(part, v, view, out);
+        }
+    }
+    out.Complete = true;
+}
+
+void ConvertPoints(const TESRIPointList& list, int first, int last, const TRect& v, const MapView& view,
+                   const PaintStop& stop, ConvertedRun& out)
+{
+    for (int i = first; i < last;) {
+        const std::span<const TPointRec> records = list.PointsFrom(i);
+        const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
+        for (const TPointRec* record = records.data(); i < end; ++i, ++record) {
+            if (StopDue(stop, i))
+                return;
+            const TPoint p{record->X, record->Y};
+            if (!PointInView(p, v))
+                continue;
+            const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
+            out.Points.push_back(QPoint(s.X, s.Y));
+        }
+    }
+    out.Complete = true;
+}
+
+enum class Shape { Polygons, Polylines, Points };
+
+// Draws a converted run as MapPainter draws its records; false when the stop came first.
+bool DrawRun(QPainter& painter, const ConvertedRun& run, Shape shape, const PaintStop& stop)
+{
+    if (shape == Shape::Points) {
+        for (std::size_t i = 0; i < run.Points.size(); ++i) {
+            if (i % FlagInterval == FlagInterval - 1 && stop.FlagRaised())
+                return false;
+            const QPoint s = run.Points[i];
+            painter.drawEllipse(QRect(s.x() - 2, s.y() - 2, 4, 4));
+        }
+        return true;
+    }
+    const QPoint* points = run.Points.data();
+    for (std::size_t j = 0; j < run.PartSizes.size(); ++j) {
+        if (j % FlagInterval == FlagInterval - 1 && stop.FlagRaised())
+            return false;
+        const int n = run.PartSizes[j];
+        if (shape == Shape::Polygons)
+            painter.drawPolygon(points, n, Qt::OddEvenFill);
+        else
+            painter.drawPolyline(points, n);
+        points += n;
+    }
+    return true;
+}
+
+} // namespace
+
+// The runs in flight: run r is converted into slot r % SlotCount once run r - SlotCount has
+// been drawn, so converting never gets more than SlotCount runs ahead of the drawing.
+struct ParallelMapPainter::Runs {
+    std::array<ConvertedRun, SlotCount> Slots;
+
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    int RunCount = 0;
+    int NextToConvert = 0;
+    int Drawn = 0;
+    std::array<bool, SlotCount> Ready{};
+    bool Quit = false;
+    std::exception_ptr HelperError;
+
+    void Reset(int runCount)
+    {
+        RunCount = runCount;
+        NextToConvert = 0;
+        Drawn = 0;
+        Ready.fill(false);
+        Quit = false;
+        HelperError = nullptr;
+    }
+
+    // Takes the next run to convert when one is due and its slot is free; -1 otherwise.
+    int Claim()
+    {
+        if (NextToConvert >= RunCount || NextToConvert >= Drawn + SlotCount)
+            return -1;
+        return NextToConvert++;
+    }
+};
+
+ParallelMapPainter::ParallelMapPainter(int threads) : threads_(std::max(1, threads)), runs_(std::make_unique<Runs>()) {}
+
+ParallelMapPainter::~ParallelMapPainter() = default;
+
+bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const MapView& view, const PaintStop& stop)
+{
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(0, 0, view.Width, view.Height, QColor::fromRgb(MapBackgroundColor));
+    if (!(view.Scale > 0))
+        return true;
+
+    const TRect v = GetViewRect(view);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::white);
+
+    Shape shape = Shape::Points;
+    int count = 0;
+    const TESRIPolyList* polys = nullptr;
+    switch (layers.Shown()) {
+    case TESRIDataSet::Shown::Polygons:
+        shape = Shape::Polygons;
+        polys = layers.Shapes();
+        count = polys->Count();
+        break;
+    case TESRIDataSet::Shown::Lines:
+        shape = Shape::Polylines;
+        polys = layers.Lines();
+        count = polys->Count();
+        break;
+    case TESRIDataSet::Shown::Points:
+        count = layers.Points()->Count();
+        break;
+    case TESRIDataSet::Shown::None:
+        return true;
+    }
+    const auto convert = [&](int run, ConvertedRun& out) {
+        out.Points.clear();
+        out.PartSizes.clear();
+        out.Complete = false;
+        const int first = run * RecordsPerRun;
+        const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + RecordsPerRun, count));
+        if (polys)
+            ConvertPolys(*polys, first, last, v, view, stop, out);
+        else
+            ConvertPoints(*layers.Points(), first, last, v, view, stop, out);
+    };
+
+    Runs& runs = *runs_;
+    const int runCount = static_cast<int>((std::int64_t{count} + RecordsPerRun - 1) / RecordsPerRun);
+    if (threads_ == 1 || runCount < RunsForHelpers) {
+        for (int r = 0; r < runCount; ++r) {
+            ConvertedRun& slot = runs.Slots[0];
+            convert(r, slot);
+            if (!slot.Complete || !DrawRun(painter, slot, shape, stop))
+                return false;
+        }
+        return true;
+    }
+
+    runs.Reset(runCount);
+    const auto helper = [&] {
+        std::unique_lock lock(runs.Mutex);
+        for (;;) {
+            int run = -1;
+            runs.Changed.wait(lock, [&] { return runs.Quit || runs.NextToConvert >= runs.RunCount || (run = runs.Claim()) >= 0; });
+            if (run < 0)
+                return;
+            lock.unlock();
+            try {
+                convert(run, runs.Slots[static_cast<std::size_t>(run % SlotCount)]);
+            } catch (...) {
+                lock.lock();
+                runs.HelperError = std::current_exception();
+                runs.Quit = true;
+                runs.Changed.notify_all();
+                return;
+            }
+            lock.lock();
+            runs.Ready[static_cast<std::size_t>(run % SlotCount)] = true;
+            runs.Changed.notify_all();
+        }
+    };
+    std::vector<std::thread> helpers;
+    const auto stopHelpers = [&] {
+        {
+            const std::lock_guard lock(runs.Mutex);
+            runs.Quit = true;
+        }
+        runs.Changed.notify_all();
+        for (std::thread& thread : helpers)
+            thread.join();
+        helpers.clear();
+    };
+    bool complete = true;
+    try {
+        for (int t = 1; t < threads_; ++t)
+            helpers.emplace_back(helper);
+        std::unique_lock lock(runs.Mutex);
+        while (runs.Drawn < runs.RunCount && !runs.Quit) {
+            const auto slot = static_cast<std::size_t>(runs.Drawn % SlotCount);
+            if (runs.Ready[slot]) {
+                lock.unlock();
+                const ConvertedRun& converted = runs.Slots[slot];
+                const bool drawn = converted.Complete && DrawRun(painter, converted, shape, stop);
+                lock.lock();
+                if (!drawn) {
+                    complete = false;
+                    break;
+                }
+                runs.Ready[slot] = false;
+                ++runs.Drawn;
+                runs.Changed.notify_all();
+            } else if (const int run = runs.Claim(); run >= 0) {
+                // The next run to draw is still being converted elsewhere: convert one meanwhile.
+                lock.unlock();
+                convert(run, runs.Slots[static_cast<std::size_t>(run % SlotCount)]);
+                lock.lock();
+                runs.Ready[static_cast<std::size_t>(run % SlotCount)] = true;
+            } else {
+                runs.Changed.wait(lock);
+            }
+        }
+    } catch (...) {
+        stopHelpers();
+        throw;
+    }
+    stopHelpers();
+    if (runs.HelperError)
+        std::rethrow_exception(runs.HelperError);
+    return complete && runs.Drawn == runs.RunCount;
+}
+
+} // namespace quenby

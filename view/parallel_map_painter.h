@@ -1,0 +1,38 @@
+#pragma once
+
+#include "map_layers.h"
+#include "paint_stop.h"
+#include "view_transform.h"
+
+#include <memory>
+
+class QImage;
+
+namespace quenby {
+
+// Paints exactly what MapPainter paints, pixel for pixel, with the work shared among threads.
+// The records are taken in runs: every thread culls runs and converts their points to box
+// pixels (repeats dropped) ahead of the drawing, and the calling thread draws the converted
+// runs in list order, so that later records still cover earlier ones. Small lists are painted
+// by the calling thread alone. One painter paints one picture at a time; it keeps its buffers
+// from one paint to the next.
+class ParallelMapPainter {
+public:
+    // threads: how many threads convert, the calling one included; at least 1.
+    explicit ParallelMapPainter(int threads = 2);
+    ~ParallelMapPainter();
+    ParallelMapPainter(const ParallelMapPainter&) = delete;
+    ParallelMapPainter& operator=(const ParallelMapPainter&) = delete;
+
+    // As MapPainter::Paint. Gives up when stop says so, asked between records: then false is
+    // returned and target holds part of the picture. Rethrows what a helper thread threw.
+    bool Paint(QImage& target, const MapLayers& layers, const MapView& view, const PaintStop& stop = {});
+
+private:
+    struct Runs;
+
+    int threads_;
+    std::unique_ptr<Runs> runs_;
+};
+
+} // namespace quenby
