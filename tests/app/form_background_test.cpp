@@ -4,6 +4,7 @@
 
 #include "support/many_shapes.h"
 
+#include "view/highlight_painter.h"
 #include "view/map_painter.h"
 #include "view/map_preview.h"
 
@@ -58,6 +59,21 @@ protected:
         MapPainter painter;
         painter.Paint(image, form->OpenDocument()->Layers(), view);
         return image;
+    }
+
+    // The pixels in which shown differs from plain, all of them the highlight's colour; -1 when
+    // another colour differs.
+    static int HighlightedPixels(const QImage& shown, const QImage& plain)
+    {
+        int count = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (shown.pixel(x, y) != plain.pixel(x, y)) {
+                    if (shown.pixel(x, y) != HighlightColor)
+                        return -1;
+                    ++count;
+                }
+        return count;
     }
 
     bool WaitForExactPicture()
@@ -126,6 +142,28 @@ TEST_F(BackgroundTest, AWheelTurnWhileDraggingIsDrawnInTheBackgroundToo)
     QPainter(&box).drawImage(QPoint(10, 0), Exact(form->View()));
     EXPECT_TRUE(Img()->grab().toImage().convertToFormat(QImage::Format_RGB32) == box);
     QTest::mouseRelease(Img(), Qt::LeftButton, {}, QPoint(110, 100));
+}
+
+TEST_F(BackgroundTest, TheHighlightLiesOverThePicturesAndPreviewsWithoutANewDrawing)
+{
+    LoadInBackground();
+    for (int y = 40; y < Img()->height() && !form->Selected(); y += 20)
+        for (int x = 40; x < Img()->width() && !form->Selected(); x += 20) {
+            form->imgMouseDown(Qt::LeftButton, x, y);
+            form->imgMouseUp(Qt::LeftButton, x, y);
+        }
+    ASSERT_TRUE(form->Selected());
+    EXPECT_TRUE(form->BufferView() == form->View()) << "the picture drawn before still stands";
+    EXPECT_TRUE(*form->Buffer() == Exact(form->View())) << "the picture holds the map alone";
+    EXPECT_GT(HighlightedPixels(Shown(), form->Buffer()->copy(Inside())), 20);
+
+    const QImage before = *form->Buffer();
+    const MapView shown = *form->BufferView();
+    Turn({150, 120}, 120);
+    EXPECT_GT(HighlightedPixels(Shown(), ExpectedPreview(before, shown)), 20);
+    ASSERT_TRUE(WaitForExactPicture());
+    EXPECT_TRUE(*form->Buffer() == Exact(form->View()));
+    EXPECT_GT(HighlightedPixels(Shown(), form->Buffer()->copy(Inside())), 20);
 }
 
 TEST_F(BackgroundTest, ClosingOrLoadingWhileThePictureIsDrawnIsSafe)
