@@ -1,5 +1,7 @@
 #include "map_painter.h"
 
+#include "screen_part.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -34,7 +36,7 @@ void MapPainter::DrawPolys(QPainter& painter, const List& list, const TRect& v, 
         if (!RectInView(record.Bounds, v))
             continue;
         for (const std::span<const TPoint> part : record.ValidParts()) {
-            DrawPart(part, v, view);
+            ScreenPart(part, v, view, ScreenPoints);
             if (ScreenPoints.size() < 2)
                 continue; // a single pixel leaves no mark
             if (filled)
@@ -56,22 +58,6 @@ void MapPainter::DrawPoints(QPainter& painter, const TESRIPointList& list, const
         const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
         painter.drawEllipse(QRect(s.X - 2, s.Y - 2, 4, 4));
     }
-}
-
-void MapPainter::DrawPart(std::span<const TPoint> points, const TRect& v, const MapView& view)
-{
-    ScreenPoints.resize(points.size());
-    const TPoint s0 = MapToScreen(points[0], v, view.Scale, view.Height);
-    ScreenPoints[0] = QPoint(s0.X, s0.Y);
-    std::size_t kept = 1;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const TPoint s = MapToScreen(points[i], v, view.Scale, view.Height);
-        const QPoint screen(s.X, s.Y);
-        ScreenPoints[kept] = screen;
-        if (screen != ScreenPoints[kept - 1])
-            ++kept;
-    }
-    ScreenPoints.resize(kept);
 }
 
 } // namespace quenby

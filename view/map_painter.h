@@ -6,7 +6,6 @@
 #include <QPoint>
 #include <QRgb>
 
-#include <span>
 #include <vector>
 
 class QImage;
@@ -32,11 +31,7 @@ private:
     template <typename List>
     void DrawPolys(QPainter& painter, const List& list, const TRect& v, const MapView& view, bool filled);
     void DrawPoints(QPainter& painter, const TESRIPointList& list, const TRect& v, const MapView& view);
-    // Fills ScreenPoints with the box pixels of a part's points (at least one), dropping a
-    // point that falls on the same pixel as the one kept before it.
-    void DrawPart(std::span<const TPoint> points, const TRect& v, const MapView& view);
-
-    std::vector<QPoint> ScreenPoints;
+    std::vector<QPoint> ScreenPoints; // the part being drawn, in box pixels
 };
 
 } // namespace quenby

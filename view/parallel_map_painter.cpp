@@ -1,6 +1,7 @@
 #include "parallel_map_painter.h"
 
 #include "map_painter.h"
+#include "screen_part.h"
 
 #include <QImage>
 #include <QPainter>
@@ -97,17 +98,7 @@ bool StopDue(const PaintStop& stop, int index)
 // kept before it. A part that keeps fewer than two points leaves no mark and is not appended.
 void AppendPart(std::span<const TPoint> part, const TRect& v, const MapView& view, ConvertedRun& out)
 {
-    QPoint* kept = out.Points.Room(part.size());
-    const TPoint s0 = MapToScreen(part[0], v, view.Scale, view.Height);
-    kept[0] = QPoint(s0.X, s0.Y);
-    std::size_t n = 1;
-    for (std::size_t i = 1; i < part.size(); ++i) {
-        const TPoint s = MapToScreen(part[i], v, view.Scale, view.Height);
-        const QPoint screen(s.X, s.Y);
-        kept[n] = screen;
-        if (screen != kept[n - 1])
-            ++n;
-    }
+    const std::size_t n = ConvertPart(part, v, view, out.Points.Room(part.size()));
     if (n < 2)
         return;
     out.Points.Commit(n);
