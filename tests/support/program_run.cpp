@@ -45,14 +45,17 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const TempDir& scrat
         args.push_back(a.data());
     args.push_back(nullptr);
 
-    std::vector<std::string> entries = environment;
+    std::vector<std::string> entries;
+    for (const auto& mine : environment)
+        if (mine.find('=') != std::string::npos)
+            entries.push_back(mine);
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        bool replaced = false;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool changed = false;
         for (const auto& mine : environment)
-            replaced = replaced || mine.compare(0, name.size(), name) == 0;
-        if (!replaced)
+            changed = changed || mine.substr(0, mine.find('=')) == name;
+        if (!changed)
             entries.push_back(entry);
     }
     std::vector<char*> env;

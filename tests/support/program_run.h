@@ -14,8 +14,8 @@ struct ProgramRun {
 };
 
 // Runs the program argv[0] (a path) with the rest of argv as its arguments and the test's
-// environment with the entries of environment ("NAME=value") added or replaced; its output
-// goes through files in scratch. A program still running after timeoutSeconds is killed, and
+// environment changed by the entries of environment: "NAME=value" added or replaced, "NAME"
+// taken out. Its output goes through files in scratch. A program still running after timeoutSeconds is killed, and
 // the test fails.
 ProgramRun RunProgram(const std::vector<std::string>& argv, const TempDir& scratch,
                       const std::vector<std::string>& environment = {}, int timeoutSeconds = 60);

@@ -1,21 +1,19 @@
 #pragma once
 
-#include "support/fixture_files.h"
+#include "support/program_run.h"
 
 #include <string>
 #include <vector>
 
 namespace quenby::test {
 
-struct ProgramRun {
-    int exitCode = -1; // -1 when the program did not exit normally
-    std::string out;
-    std::string err;
-};
-
-// Runs program with args and waits for it; its standard output and error go through files in
-// dir. It runs as from a session without display: DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM
-// are taken out of its environment.
-ProgramRun RunWithoutDisplay(const std::string& program, const std::vector<std::string>& args, const TempDir& dir);
+// Runs program with args and waits for it, as from a session without display: DISPLAY,
+// WAYLAND_DISPLAY and QT_QPA_PLATFORM are taken out of its environment.
+inline ProgramRun RunWithoutDisplay(const std::string& program, const std::vector<std::string>& args, const TempDir& dir)
+{
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, dir, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+}
 
 } // namespace quenby::test
