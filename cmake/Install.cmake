@@ -32,6 +32,22 @@ install(FILES ${PROJECT_SOURCE_DIR}/samples/nc.shp ${PROJECT_SOURCE_DIR}/samples
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quenby)
 
+# Debian wants each package's licence terms in doc/<package>/copyright: Quenby's licence and
+# a word on the sample map, whose own terms are in its SOURCE.md.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE quenby_license)
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/copyright CONTENT
+"Quenby, a viewer for ESRI shapefiles
+
+All files but the sample map:
+
+@quenby_license@
+The sample map in share/quenby/samples (nc.*) comes from the R package sf and is
+redistributed under the MIT licence; share/quenby/samples/SOURCE.md names its copyright
+holders and gives the licence text.
+" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quenby)
+
 # Debian package. The library dependencies are computed by dpkg-shlibdeps from the installed
 # programs; only what Qt loads at run time as a plugin is named by hand: the SVG icon engine
 # that draws the window icon.
@@ -44,8 +60,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "fast viewer for ESRI shapefiles")
 set(CPACK_PACKAGE_DESCRIPTION
     "Quenby opens an ESRI shapefile and shows its shapes as a map, with the\n\
 records of its dBase attribute table in a grid below. It registers the MIME\n\
-type application/x-esri-shape, opens .shp files from the file manager, makes\n\
-their thumbnails, and includes quenby-dump, which prints a loaded file as JSON.")
+type application/x-esri-shape, opens .shp files from the file manager and\n\
+makes their thumbnails with quenby-render, which draws a file's map into a PNG.\n\
+quenby-dump prints a loaded file as JSON.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

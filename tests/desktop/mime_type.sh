@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The MIME package, installed into a temporary data folder beside a copy of the system's
 # MIME packages, makes xdg-mime call a main file application/x-esri-shape by its name and,
-# without the .shp extension, by its content; other files are not. Checked with both
+# without the .shp extension, by its content; other files, the index file beside it among
+# them (its header is the main file's), are not. Checked with both
 # backends xdg-mime uses: File::MimeInfo (no desktop) and GIO (GNOME).
 #   mime_type.sh MIME_PACKAGE SAMPLE.shp
 set -euo pipefail
@@ -24,6 +25,8 @@ files=$tmp/files
 cp "$sample" "$files/counties.shp"
 cp "$sample" "$files/counties"                         # main file without its extension
 head -c 200 "$sample" > "$files/header-only"            # a header and the start of a record
+cp "${sample%.shp}.shx" "$files/counties.shx"           # the index: the same header, then offsets
+cp "${sample%.shp}.shx" "$files/index"
 printf '\x00\x00\x27\x0a' > "$files/file-code-only"     # the file code, nothing else
 head -c 100 "$sample" | tr '\000' '\001' > "$files/not-a-header"
 printf 'plain text\n' > "$files/notes.txt"
@@ -56,6 +59,8 @@ for desktop in "" GNOME; do
     damaged.shp application/x-esri-shape \
     counties application/x-esri-shape \
     header-only application/x-esri-shape \
+    counties.shx other \
+    index other \
     file-code-only other \
     not-a-header other \
     notes.txt text/plain

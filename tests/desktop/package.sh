@@ -40,7 +40,7 @@ expected=(
   /usr/share/quenby/samples/nc.shp /usr/share/quenby/samples/nc.shx
   /usr/share/quenby/samples/nc.dbf /usr/share/quenby/samples/nc.prj
   /usr/share/quenby/samples/SOURCE.md
-  /usr/share/doc/quenby/LICENSE
+  /usr/share/doc/quenby/LICENSE /usr/share/doc/quenby/copyright
 )
 [[ $with_render == 1 ]] && expected+=(/usr/bin/quenby-render)
 for path in "${expected[@]}"; do
