@@ -1,8 +1,10 @@
 #include "prefault.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace quenby {
 
@@ -54,7 +56,10 @@ void PrefaultScope::Run()
         requests_.pop_front();
         lock.unlock();
         // Only advice: a kernel without it, or a range unmapped meanwhile, is refused harmlessly.
-        ::madvise(begin, static_cast<std::size_t>(end - begin), MADV_POPULATE_WRITE);
+        // The range starts at its page (heap blocks, as under the sanitizers, need not).
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        auto* const first = reinterpret_cast<std::byte*>(reinterpret_cast<std::uintptr_t>(begin) / page * page);
+        ::madvise(first, static_cast<std::size_t>(end - first), MADV_POPULATE_WRITE);
         lock.lock();
     }
 }

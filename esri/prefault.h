@@ -24,7 +24,7 @@ public:
 
     // The scope alive on the calling thread, or nullptr.
     static PrefaultScope* Current();
-    // Asks for the pages of [begin, end) (page-aligned) to be faulted in writable, without
+    // Asks for the pages of [begin, end) to be faulted in writable, without
     // changing their contents. Returns at once. Memory released meanwhile is no fault: the
     // kernel refuses to fault in what is no longer mapped.
     void Request(std::byte* begin, std::byte* end);
