@@ -45,7 +45,7 @@ private:
 class PrefaultAhead {
 public:
     static constexpr std::size_t Step = std::size_t{2} << 20;
-    static constexpr std::size_t Distance = std::size_t{8} << 20; // kept faulted in ahead of the writer
+    static constexpr std::size_t Distance = std::size_t{32} << 20; // kept faulted in ahead of the writer
 
     // A block [begin, end) that the writer now starts filling at begin. Returns the address at
     // which to call Reached next: end when there is no scope, so no further call is needed.
