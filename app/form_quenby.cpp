@@ -10,12 +10,12 @@
 #include "shapefile_drop.h"
 #include "size_move_debounce.h"
 
-#include "view/map_picture.h"
 #include "view/highlight_painter.h"
 #include "view/identify.h"
-#include "dbf/byte_source.h"
+#include "view/map_picture.h"
 #include "view/map_preview.h"
 #include "view/map_split.h"
+#include "dbf/byte_source.h"
 
 #include <QAction>
 #include <QApplication>
