@@ -99,7 +99,6 @@ void MapRenderer::Run()
         picture.View = job.View;
         picture.Request = job.Request;
         bool complete = true;
-        const auto start = std::chrono::steady_clock::now();
         if (job.View.Width > 0 && job.View.Height > 0) {
             try {
                 if (picture.Image.isNull())
@@ -111,7 +110,6 @@ void MapRenderer::Run()
                 picture.Error = std::current_exception();
             }
         }
-        picture.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         job.Source.reset(); // before the drawing counts as ended: Cancel promises no document is held
 
         lock.lock();

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -34,7 +35,6 @@ public:
         MapView View;
         std::uint64_t Request = 0;
         std::exception_ptr Error;
-        double Seconds = 0; // the drawing alone
     };
 
     // threads: as for ParallelMapPainter.
