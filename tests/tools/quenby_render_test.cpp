@@ -1,5 +1,5 @@
 // quenby-render run as a process, as a file manager's thumbnailer runs it: without a display.
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 #include "support/shapefile_writer.h"
 
