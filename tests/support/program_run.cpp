@@ -29,7 +29,8 @@ std::string ReadAll(const std::string& path)
 } // namespace
 
 ProgramRun RunProgram(const std::vector<std::string>& argv, const TempDir& scratch,
-                      const std::vector<std::string>& environment, int timeoutSeconds)
+                      const std::vector<std::string>& environment, int timeoutSeconds,
+                      const std::string& workingDirectory)
 {
     ProgramRun run;
     const std::string outPath = scratch.File("program-stdout.txt");
@@ -38,6 +39,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const TempDir& scrat
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 
     std::vector<std::string> arguments = argv;
     std::vector<char*> args;
