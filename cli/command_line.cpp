@@ -17,7 +17,8 @@ std::string Bytes(const QString& argument)
 
 } // namespace
 
-CommandLine::CommandLine(std::string program, std::string usage) : program_(std::move(program)), usage_(std::move(usage))
+CommandLine::CommandLine(std::string program, std::string usage)
+    : program_(std::move(program)), usage_(std::move(usage))
 {
     // Long names only, as the programs have always taken them: -h and -? are no options.
     AddFlag(HelpOption, QStringLiteral("Prints the usage and ends."));

@@ -84,7 +84,8 @@ std::variant<Arguments, int> ReadCommandLine(int argc, char* argv[])
     const QString sizeOption = QStringLiteral("size");
     const QString fitCoordinatesOption = QStringLiteral("fit-coordinates");
     quenby::CommandLine commandLine("quenby-render", Usage);
-    commandLine.AddValue(sizeOption, QStringLiteral("WxH"), QStringLiteral("The picture's size: W x H pixels, or N x N."));
+    commandLine.AddValue(sizeOption, QStringLiteral("WxH"),
+                         QStringLiteral("The picture's size: W x H pixels, or N x N."));
     commandLine.AddFlag(fitCoordinatesOption, QStringLiteral("Loads with fitted coordinates."));
     if (const std::optional<int> exitCode = commandLine.Parse(argc, argv))
         return *exitCode;

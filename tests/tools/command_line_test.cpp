@@ -20,7 +20,8 @@ namespace {
 
 const std::string ViewerUsage = "usage: quenby [[--] <file.shp> [--fit-coordinates]]\n";
 const std::string DumpUsage = "usage: quenby-dump [--summary] [--fit-coordinates] <file.shp>\n";
-const std::string RenderUsage = "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N]\n";
+const std::string RenderUsage =
+    "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N]\n";
 
 class CommandLineTest : public ::testing::Test {
 protected:
@@ -92,8 +93,12 @@ TEST_F(CommandLineTest, BadUsageSaysWhatIsWrongAndExitsWithTwo)
         {QUENBY_RENDER, {shp, "a.png", "b.png"}, "quenby-render: too many paths\n" + RenderUsage},
         {QUENBY_RENDER, {shp, "a.png", "--size"}, "quenby-render: --size needs a value\n" + RenderUsage},
         {QUENBY_RENDER, {shp, "a.png", "--size="}, "quenby-render: bad size : WxH or N, 1 to 16384\n" + RenderUsage},
-        {QUENBY_RENDER, {"--size", "--help", shp, "a.png"}, "quenby-render: bad size --help: WxH or N, 1 to 16384\n" + RenderUsage},
-        {QUENBY_RENDER, {"--fit-coordinates=1", shp, "a.png"}, "quenby-render: --fit-coordinates=1 takes no value\n" + RenderUsage},
+        {QUENBY_RENDER,
+         {"--size", "--help", shp, "a.png"},
+         "quenby-render: bad size --help: WxH or N, 1 to 16384\n" + RenderUsage},
+        {QUENBY_RENDER,
+         {"--fit-coordinates=1", shp, "a.png"},
+         "quenby-render: --fit-coordinates=1 takes no value\n" + RenderUsage},
         {QUENBY_RENDER, {"--siz", "8", shp, "a.png"}, "quenby-render: unknown option --siz\n" + RenderUsage},
     };
     for (const Case& c : cases) {
@@ -150,7 +155,8 @@ TEST_F(CommandLineTest, TheViewerLoadsItsFirstArgumentUnlessItAsksForHelpOrVersi
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
-        const ProgramRun run = RunHere(QUENBY_VIEWER, args, {"QT_QPA_PLATFORM=offscreen", "QUENBY_CLOSE_AFTER_PAINT=1"});
+        const ProgramRun run =
+            RunHere(QUENBY_VIEWER, args, {"QT_QPA_PLATFORM=offscreen", "QUENBY_CLOSE_AFTER_PAINT=1"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, "");
     }
