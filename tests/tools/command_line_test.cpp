@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,8 +133,7 @@ TEST_F(CommandLineTest, ToolsTakeEveryNameAsTheBytesGiven)
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const ProgramRun run = RunHere(QUENBY_RENDER, c.args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        std::ifstream in(dir_.Path() / c.png, std::ios::binary);
-        const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string png = ReadFile(dir_.Path() / c.png);
         EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(png), "PNG").size(), c.size);
     }
 }
@@ -155,8 +152,10 @@ TEST_F(CommandLineTest, TheViewerLoadsItsFirstArgumentUnlessItAsksForHelpOrVersi
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
-        const ProgramRun run =
-            RunHere(QUENBY_VIEWER, args, {"QT_QPA_PLATFORM=offscreen", "QUENBY_CLOSE_AFTER_PAINT=1"});
+        // Settings, should the viewer keep any, go to the test's folder.
+        const ProgramRun run = RunHere(
+            QUENBY_VIEWER, args,
+            {"QT_QPA_PLATFORM=offscreen", "QUENBY_CLOSE_AFTER_PAINT=1", "XDG_CONFIG_HOME=" + dir_.File("config")});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, "");
     }
