@@ -2,18 +2,23 @@
 #include "form_quenby.h"
 #include "quenby_application.h"
 
-#include <cstdio>
-#include <cstring>
+#include "cli/command_line.h"
+
+#include <optional>
+
+namespace {
+
+constexpr const char* Usage = "usage: quenby [[--] <file.shp> [--fit-coordinates]]\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    // Answered before the application object exists, so that it needs no display.
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("quenby " QUENBY_VERSION);
-            return 0;
-        }
-    }
+    // Answered before the application object exists, so that it needs no display. Every other
+    // argument is the window's: the first one names the file to load, whatever it looks like.
+    quenby::CommandLine commandLine("quenby", Usage);
+    if (const std::optional<int> exitCode = commandLine.AnswerHelpOrVersion(argc, argv))
+        return *exitCode;
     quenby::QuenbyApplication application(argc, argv);
     application.setApplicationVersion(QStringLiteral(QUENBY_VERSION));
     // The arguments Qt leaves are taken as the bytes they are: arguments() turns them into

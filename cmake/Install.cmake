@@ -23,6 +23,19 @@ install(FILES ${QUENBY_DESKTOP_DIR}/quenby.xml
 install(FILES ${QUENBY_DESKTOP_DIR}/quenby.thumbnailer
         DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 
+# Manual pages with the project's version, compressed as Debian wants them.
+set(QUENBY_MAN_PAGES quenby quenby-dump)
+if(TARGET quenby-render)
+  list(APPEND QUENBY_MAN_PAGES quenby-render)
+endif()
+foreach(page IN LISTS QUENBY_MAN_PAGES)
+  set(man_page ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${man_page} @ONLY)
+  # -n leaves the name and time out of the header, so that the package builds the same each time.
+  execute_process(COMMAND gzip -9nkf ${man_page} COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
 # The sample map is data the user opens, so it lies outside doc/ (which minimal systems
 # may leave out); its source and licence go with it.
 install(FILES ${PROJECT_SOURCE_DIR}/samples/nc.shp ${PROJECT_SOURCE_DIR}/samples/nc.shx

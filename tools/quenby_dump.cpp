@@ -2,57 +2,53 @@
 #include "dataset_json.h"
 #include "json_writer.h"
 
+#include "cli/command_line.h"
 #include "dbf/byte_source.h"
 #include "esri/errors.h"
 #include "view/document.h"
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <variant>
+#include <vector>
 
 namespace {
 
 constexpr const char* Usage = "usage: quenby-dump [--summary] [--fit-coordinates] <file.shp>\n";
 
 constexpr int ExitLoadFailed = 1;
-constexpr int ExitBadUsage = 2;
+
+// What the command line asks for.
+struct Arguments {
+    bool summary = false;
+    bool fitCoordinates = false;
+    std::string path;
+};
+
+// Every option the tool takes is declared here. Returns the arguments, or the exit code when
+// the command line alone decides how the program ends (--help, --version, bad usage).
+std::variant<Arguments, int> ReadCommandLine(int argc, char* argv[])
+{
+    quenby::CommandLine commandLine("quenby-dump", Usage);
+    commandLine.AddFlag(QStringLiteral("summary"), QStringLiteral("Leaves out the records and the values."));
+    commandLine.AddFlag(QStringLiteral("fit-coordinates"), QStringLiteral("Loads with fitted coordinates."));
+    if (const std::optional<int> exitCode = commandLine.Parse(argc, argv))
+        return *exitCode;
+    const std::vector<std::string> paths = commandLine.Positional();
+    if (paths.size() != 1)
+        return commandLine.UsageOnly();
+    return Arguments{commandLine.IsSet(QStringLiteral("summary")), commandLine.IsSet(QStringLiteral("fit-coordinates")),
+                     paths.front()};
+}
 
 int Run(int argc, char* argv[])
 {
-    bool summary = false;
-    bool fitCoordinates = false;
-    bool optionsEnded = false;
-    std::string path;
-    int paths = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!optionsEnded && arg == "--help") {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-        if (!optionsEnded && arg == "--version") {
-            std::puts("quenby-dump " QUENBY_VERSION);
-            return 0;
-        }
-        if (!optionsEnded && arg == "--summary") {
-            summary = true;
-        } else if (!optionsEnded && arg == "--fit-coordinates") {
-            fitCoordinates = true;
-        } else if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "quenby-dump: unknown option %s\n%s", argv[i], Usage);
-            return ExitBadUsage;
-        } else {
-            path = arg;
-            ++paths;
-        }
-    }
-    if (paths != 1) {
-        std::fputs(Usage, stderr);
-        return ExitBadUsage;
-    }
+    const std::variant<Arguments, int> commandLine = ReadCommandLine(argc, argv);
+    if (const int* exitCode = std::get_if<int>(&commandLine))
+        return *exitCode;
+    const auto& [summary, fitCoordinates, path] = std::get<Arguments>(commandLine);
 
     // The path goes to the system as the bytes it came in; only the JSON output makes text of it.
     if (!quenby::FileExists(path)) {

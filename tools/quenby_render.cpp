@@ -3,6 +3,7 @@
 // into an image and never starts a window system connection.
 #include "atomic_file.h"
 
+#include "cli/command_line.h"
 #include "esri/errors.h"
 #include "view/document.h"
 #include "view/map_picture.h"
@@ -21,13 +22,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace {
 
 constexpr const char* Usage = "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N]\n";
 
 constexpr int ExitFailed = 1;
-constexpr int ExitBadUsage = 2;
 
 // The map box of the window as it starts, once a file with a table is loaded.
 constexpr int DefaultWidth = 643;
@@ -66,61 +68,54 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-int BadUsage(const std::string& complaint)
+// What the command line asks for.
+struct Arguments {
+    Size size;
+    bool fitCoordinates = false;
+    std::string input;
+    std::string output;
+};
+
+// Every option the tool takes is declared here. Options may come before or after the paths.
+// Returns the arguments, or the exit code when the command line alone decides how the program
+// ends (--help, --version, bad usage).
+std::variant<Arguments, int> ReadCommandLine(int argc, char* argv[])
 {
-    std::fprintf(stderr, "quenby-render: %s\n%s", complaint.c_str(), Usage);
-    return ExitBadUsage;
+    const QString sizeOption = QStringLiteral("size");
+    const QString fitCoordinatesOption = QStringLiteral("fit-coordinates");
+    quenby::CommandLine commandLine("quenby-render", Usage);
+    commandLine.AddValue(sizeOption, QStringLiteral("WxH"),
+                         QStringLiteral("The picture's size: W x H pixels, or N x N."));
+    commandLine.AddFlag(fitCoordinatesOption, QStringLiteral("Loads with fitted coordinates."));
+    if (const std::optional<int> exitCode = commandLine.Parse(argc, argv))
+        return *exitCode;
+    Arguments arguments;
+    arguments.fitCoordinates = commandLine.IsSet(fitCoordinatesOption);
+    if (commandLine.IsSet(sizeOption)) {
+        const std::string value = commandLine.Value(sizeOption);
+        const std::optional<Size> size = ParseSize(value);
+        if (!size)
+            return commandLine.BadUsage("bad size " + value + ": WxH or N, 1 to " + std::to_string(MaxSide));
+        arguments.size = *size;
+    }
+    const std::vector<std::string> paths = commandLine.Positional();
+    if (paths.size() > 2)
+        return commandLine.BadUsage("too many paths");
+    if (paths.size() < 2)
+        return commandLine.UsageOnly();
+    arguments.input = paths[0];
+    arguments.output = paths[1];
+    return arguments;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    Size size;
-    bool fitCoordinates = false;
-    bool optionsEnded = false;
-    std::string paths[2];
-    int pathCount = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!optionsEnded && arg == "--help") {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-        if (!optionsEnded && arg == "--version") {
-            std::puts("quenby-render " QUENBY_VERSION);
-            return 0;
-        }
-        if (!optionsEnded && (arg == "--size" || arg.starts_with("--size="))) {
-            std::string_view value;
-            if (arg != "--size")
-                value = arg.substr(7);
-            else if (i + 1 < argc)
-                value = argv[++i];
-            else
-                return BadUsage("--size needs a value");
-            const std::optional<Size> parsed = ParseSize(value);
-            if (!parsed)
-                return BadUsage("bad size " + std::string(value) + ": WxH or N, 1 to " + std::to_string(MaxSide));
-            size = *parsed;
-        } else if (!optionsEnded && arg == "--fit-coordinates") {
-            fitCoordinates = true;
-        } else if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return BadUsage("unknown option " + std::string(arg));
-        } else {
-            if (pathCount == 2)
-                return BadUsage("too many paths");
-            paths[pathCount++] = arg;
-        }
-    }
-    if (pathCount != 2) {
-        std::fputs(Usage, stderr);
-        return ExitBadUsage;
-    }
-    const std::string& input = paths[0];
-    const std::string& output = paths[1];
+    const std::variant<Arguments, int> commandLine = ReadCommandLine(argc, argv);
+    if (const int* exitCode = std::get_if<int>(&commandLine))
+        return *exitCode;
+    const auto& [size, fitCoordinates, input, output] = std::get<Arguments>(commandLine);
 
     if (!FileExists(input)) {
         std::fprintf(stderr, "File \"%s\" does not exist\n", input.c_str());

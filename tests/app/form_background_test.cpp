@@ -1,6 +1,6 @@
 // The map drawn in the background: previews while the picture is drawn, the picture of the
 // last view at the end, and the document's lifetime while the drawing thread works.
-#include "form_fixture.h"
+#include "support/form_fixture.h"
 
 #include "support/many_shapes.h"
 

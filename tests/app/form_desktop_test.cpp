@@ -1,6 +1,6 @@
 // The window among the desktop's programs: files dropped on it, the wait cursor while a file
 // loads, its icon.
-#include "form_fixture.h"
+#include "support/form_fixture.h"
 
 #include "app/quenby_application.h"
 #include "esri/errors.h"

@@ -1,5 +1,5 @@
 // View > Fit coordinates and the note of a map that wraps.
-#include "form_fixture.h"
+#include "support/form_fixture.h"
 
 #include "view/map_painter.h"
 

@@ -1,6 +1,6 @@
 // What the window does with paths that are not plain text or name no regular file, and with
 // an allocation that fails.
-#include "form_fixture.h"
+#include "support/form_fixture.h"
 
 #include "support/special_files.h"
 

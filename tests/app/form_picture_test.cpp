@@ -1,6 +1,6 @@
 // The window's map box and quenby-render's picture of the same file at the same size: one fit,
 // one painter and one frame, so the same pixels.
-#include "form_fixture.h"
+#include "support/form_fixture.h"
 
 #include <QFileInfo>
 #include <QImage>

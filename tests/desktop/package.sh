@@ -8,6 +8,7 @@ build=$1 version=$2 with_render=$3
 need_tool cpack cmake
 need_tool dpkg-deb dpkg
 need_tool dpkg-shlibdeps dpkg-dev
+need_tool man man-db
 [[ -f "$build/CPackConfig.cmake" ]] || fail "$build is not a configured build tree"
 
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
@@ -41,8 +42,9 @@ expected=(
   /usr/share/quenby/samples/nc.dbf /usr/share/quenby/samples/nc.prj
   /usr/share/quenby/samples/SOURCE.md
   /usr/share/doc/quenby/LICENSE /usr/share/doc/quenby/copyright
+  /usr/share/man/man1/quenby.1.gz /usr/share/man/man1/quenby-dump.1.gz
 )
-[[ $with_render == 1 ]] && expected+=(/usr/bin/quenby-render)
+[[ $with_render == 1 ]] && expected+=(/usr/bin/quenby-render /usr/share/man/man1/quenby-render.1.gz)
 for path in "${expected[@]}"; do
   grep -qx "$path" "$tmp/files" || fail "the package lacks $path"
 done
@@ -51,5 +53,13 @@ dpkg-deb -x "$deb" "$tmp/root"
 for program in quenby quenby-dump; do
   kind=$(file -b "$tmp/root/usr/bin/$program")
   [[ $kind == *", stripped"* ]] || fail "$program is not stripped: $kind"
+done
+
+# Each program's manual page as man reads it from the package, without a warning of groff's
+# (-ww: every warning it knows).
+for page in "$tmp"/root/usr/share/man/man1/*.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$page" 2>&1 >/dev/null) ||
+    fail "man cannot read $(basename "$page")"
+  [[ -z $warnings ]] || fail "$(basename "$page"): $warnings"
 done
 echo "$(basename "$deb"): $(wc -l <"$tmp/files") entries; Depends: $depends"

@@ -27,6 +27,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole content of the file at path; empty when there is none to read.
+std::string ReadFile(const std::filesystem::path& path);
+
 // Builds binary files field by field.
 class Bytes {
 public:

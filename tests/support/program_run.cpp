@@ -8,28 +8,15 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
 
 namespace quenby::test {
 
-namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
-
 ProgramRun RunProgram(const std::vector<std::string>& argv, const TempDir& scratch,
-                      const std::vector<std::string>& environment, int timeoutSeconds)
+                      const std::vector<std::string>& environment, int timeoutSeconds,
+                      const std::string& workingDirectory)
 {
     ProgramRun run;
     const std::string outPath = scratch.File("program-stdout.txt");
@@ -38,6 +25,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const TempDir& scrat
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
 
     std::vector<std::string> arguments = argv;
     std::vector<char*> args;
@@ -82,8 +71,8 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const TempDir& scrat
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(outPath);
-    run.err = ReadAll(errPath);
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
     return run;
 }
 

@@ -1,5 +1,5 @@
 // quenby-render run as a process, as a file manager's thumbnailer runs it: without a display.
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 #include "support/shapefile_writer.h"
 
@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,14 +18,6 @@ constexpr QRgb Background = 0xFFA6CAF0; // red 166, green 202, blue 240
 constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Black = 0xFF000000;
 const std::string Usage = "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N]\n";
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class QuenbyRenderTest : public ::testing::Test {
 protected:
@@ -150,7 +140,7 @@ TEST_F(QuenbyRenderTest, FailedLoadsWriteNothingAndExitWithOne)
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(OutFolderNames(), std::vector<std::string>{"old.png"});
-        EXPECT_EQ(ReadAll(old), "what was there");
+        EXPECT_EQ(ReadFile(old), "what was there");
     }
 
     // A picture that cannot be written: the reason, and nothing left behind.

@@ -1,6 +1,6 @@
 #include "view/highlight_painter.h"
 
-#include "map_file.h"
+#include "support/map_file.h"
 
 #include "view/map_painter.h"
 

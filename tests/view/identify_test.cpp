@@ -1,6 +1,6 @@
 #include "view/identify.h"
 
-#include "map_file.h"
+#include "support/map_file.h"
 
 #include "view/map_painter.h"
 

@@ -1,6 +1,6 @@
 #include "view/map_painter.h"
 
-#include "map_file.h"
+#include "support/map_file.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 #include "view/map_renderer.h"
 
-#include "render_fixture.h"
+#include "support/render_fixture.h"
 
 #include "view/map_painter.h"
 

@@ -1,6 +1,6 @@
 #include "view/record_zoom.h"
 
-#include "map_file.h"
+#include "support/map_file.h"
 
 #include <gtest/gtest.h>
 
