@@ -1,6 +1,6 @@
 #include "dbf.h"
 
-#include "errors.h"
+#include "file_errors.h"
 #include "field_text.h"
 #include "byte_source.h"
 #include "byte_stream.h"

@@ -2,7 +2,7 @@
 
 #include "companion_files.h"
 #include "encoding_choice.h"
-#include "errors.h"
+#include "load_errors.h"
 #include "map_unit_conversion.h"
 #include "prefault.h"
 #include "shape_reader.h"

@@ -3,7 +3,7 @@
 // exception other than the reader's own header errors is a finding.
 #include "dbf/byte_source.h"
 #include "dbf/dbf.h"
-#include "dbf/errors.h"
+#include "dbf/file_errors.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "json_writer.h"
 
 #include "dbf/byte_source.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "view/document.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // into an image and never starts a window system connection.
 #include "atomic_file.h"
 
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "view/document.h"
 #include "view/map_picture.h"
 

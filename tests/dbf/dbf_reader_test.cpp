@@ -1,5 +1,5 @@
 #include "dbf/dbf.h"
-#include "dbf/errors.h"
+#include "dbf/file_errors.h"
 
 #include "support/shapefile_writer.h"
 #include "support/fixture_files.h"
