@@ -1,6 +1,6 @@
 #include "quenby_application.h"
 
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 
 #include <QFile>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "byte_source.h"
 
-#include "errors.h"
+#include "file_errors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,8 @@
 #include "dbf.h"
 
-#include "errors.h"
-#include "field_text.h"
 #include "byte_source.h"
-#include "byte_stream.h"
+#include "file_errors.h"
+#include "table_records.h"
 
 #include <algorithm>
 
@@ -24,43 +23,40 @@ std::uint32_t U32At(const std::array<std::uint8_t, 32>& bytes, std::size_t at)
 
 } // namespace
 
-TDBF::TDBF(const std::string& fileName) : TDBF(std::make_unique<FileByteSource>(fileName)) {}
+TDBF::TDBF(const std::string& fileName) : TDBF(std::make_shared<FileByteSource>(fileName)) {}
 
-TDBF::TDBF(std::unique_ptr<ByteSource> source)
-    : FSource(std::move(source)), FStream(std::make_unique<ByteStream>(*FSource))
+TDBF::TDBF(std::shared_ptr<const ByteSource> source) : source_(std::move(source))
 {
     ReadHeader();
 }
 
 TDBF::~TDBF() = default;
 
-std::int64_t TDBF::FileSize() const { return FStream->Size(); }
 std::uint32_t TDBF::RecordCount() const { return U32At(FHeader, 4); }
 std::uint16_t TDBF::HeaderLength() const { return U16At(FHeader, 8); }
 std::uint16_t TDBF::RecordLength() const { return U16At(FHeader, 10); }
 
-std::uint64_t TDBF::RecordOffset(std::uint64_t recNo) const
-{
-    // 64-bit, so tables of 2 GiB and more are read right.
-    return HeaderLength() + (recNo - 1) * RecordLength();
-}
-
 void TDBF::ReadHeader()
 {
-    if (FStream->Read(FHeader.data(), FHeader.size()) < FHeader.size())
+    if (source_->ReadAt(0, reinterpret_cast<std::byte*>(FHeader.data()), FHeader.size()) < FHeader.size())
         throw EDBFError("Incorrect header length");
     if (RecordLength() > MaxRecordLength)
         throw EDBFError("Record is too long");
-    FRecordBuffer.reset();
 
-    // The descriptor area ends at a 0x0D terminator, at the header length or at the end of the file.
-    const std::int64_t headerLength = HeaderLength();
-    descriptors_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, headerLength - 32) / 32));
-    Descriptor scratch;
-    while (FStream->Read(scratch.data(), scratch.size()) == scratch.size()) {
-        if (scratch[0] == 0x0D || FStream->Position() > headerLength)
-            break;
-        descriptors_.push_back(scratch);
+    // The descriptor area ends at a 0x0D terminator, at the header length (a descriptor
+    // reaching past it is none) or at the end of the file: only descriptors that lie whole
+    // before both ends are read.
+    const std::int64_t areaEnd = std::min<std::int64_t>(HeaderLength(), source_->Size());
+    if (areaEnd > 32) {
+        std::vector<std::byte> area(static_cast<std::size_t>(areaEnd - 32));
+        const std::size_t got = source_->ReadAt(32, area.data(), area.size());
+        descriptors_.reserve(got / 32);
+        for (std::size_t at = 0; at + 32 <= got; at += 32) {
+            if (area[at] == std::byte{0x0D})
+                break;
+            Descriptor& descriptor = descriptors_.emplace_back();
+            std::copy_n(reinterpret_cast<const std::uint8_t*>(area.data() + at), descriptor.size(), descriptor.begin());
+        }
     }
     std::size_t offset = 1;
     fieldOffsets_.reserve(descriptors_.size());
@@ -68,13 +64,6 @@ void TDBF::ReadHeader()
         fieldOffsets_.push_back(offset);
         offset += descriptor[16];
     }
-
-    FStream->Seek(headerLength);
-    const std::size_t recordLength = RecordLength();
-    if (recordLength > 0)
-        FRecordBuffer = std::make_unique_for_overwrite<char[]>(recordLength);
-    FEof = FStream->Read(FRecordBuffer.get(), recordLength) < recordLength;
-    FRecNo = FEof ? 0 : 1;
 }
 
 TDBFFieldInfo TDBF::GetFieldInfo(int index) const
@@ -94,44 +83,25 @@ TDBFFieldInfo TDBF::GetFieldInfo(int index) const
     return info;
 }
 
-std::size_t TDBF::FieldOffset(int index) const
-{
-    return index >= 0 && index < Count() ? fieldOffsets_[static_cast<std::size_t>(index)] : 0;
-}
-
-std::string_view TDBF::RecordBuffer() const
-{
-    return FRecordBuffer ? std::string_view(FRecordBuffer.get(), RecordLength()) : std::string_view{};
-}
-
-std::string TDBF::GetFieldValue(int index) const
+FieldLayout TDBF::GetFieldLayout(int index) const
 {
     if (index < 0 || index >= Count())
         return {};
     const Descriptor& descriptor = descriptors_[static_cast<std::size_t>(index)];
-    return FieldText(RecordBuffer(), fieldOffsets_[static_cast<std::size_t>(index)], descriptor[16],
-                     static_cast<char>(descriptor[11]));
+    return {fieldOffsets_[static_cast<std::size_t>(index)], descriptor[16], static_cast<char>(descriptor[11])};
 }
 
-void TDBF::Next()
+std::shared_ptr<const TableRecords> TDBF::Records() const
 {
-    if (FRecNo >= RecordCount()) {
-        FEof = true;
-        return;
-    }
-    ++FRecNo;
-    FStream->Seek(static_cast<std::int64_t>(RecordOffset(FRecNo)));
-    const std::size_t recordLength = FRecordBuffer ? RecordLength() : 0;
-    FEof = FStream->Read(FRecordBuffer.get(), recordLength) < recordLength;
-}
-
-std::size_t TDBF::ReadRecords(std::uint64_t firstRecNo, std::size_t count, char* destination)
-{
+    const std::uint64_t declared = std::max<std::uint64_t>(RecordCount(), 1);
     const std::size_t recordLength = RecordLength();
-    if (count == 0 || recordLength == 0 || firstRecNo == 0)
-        return 0;
-    FStream->Seek(static_cast<std::int64_t>(RecordOffset(firstRecNo)));
-    return FStream->Read(destination, count * recordLength) / recordLength;
+    if (recordLength == 0)
+        return std::make_shared<const TableRecords>(nullptr, 0, 0, declared);
+    // Never more records than the file holds complete: the declared count is not trusted.
+    const std::uint64_t headerLength = HeaderLength();
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source_->Size(), 0));
+    const std::uint64_t complete = size > headerLength ? (size - headerLength) / recordLength : 0;
+    return std::make_shared<const TableRecords>(source_, headerLength, recordLength, std::min(declared, complete));
 }
 
 } // namespace quenby

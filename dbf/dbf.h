@@ -1,17 +1,18 @@
 #pragma once
 
+#include "field_text.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace quenby {
 
 class ByteSource;
-class ByteStream;
+class TableRecords;
 
 // What a field descriptor says about one field. The zero value describes no field.
 struct TDBFFieldInfo {
@@ -22,9 +23,9 @@ struct TDBFFieldInfo {
     std::int32_t Decimals = 0; // byte 17
 };
 
-// Reads a dBase table front to back, one record at a time, and renders the current record's
-// fields as text. Opens a file for reading only. After construction the reader stands on
-// record 1, or has no current record (Eof() true, RecNo() 0) when that record is incomplete.
+// Reads the header and field descriptors of a dBase table and hands out its records, which
+// are read from the table's bytes when they are asked for (TableRecords) and rendered as text
+// field by field (FieldText). Opens a file for reading only.
 class TDBF {
 public:
     using Descriptor = std::array<std::uint8_t, 32>;
@@ -33,8 +34,9 @@ public:
     // Throws EFOpenError when the file cannot be opened, EDBFError "Incorrect header length"
     // when it holds fewer than 32 bytes and "Record is too long" for records above 10000 bytes.
     explicit TDBF(const std::string& fileName);
-    // Reads the table from source instead; throws the header errors as above.
-    explicit TDBF(std::unique_ptr<ByteSource> source);
+    // Reads the table from source instead; throws the header errors as above. The records
+    // read from source as long as any of them is held.
+    explicit TDBF(std::shared_ptr<const ByteSource> source);
     ~TDBF();
     TDBF(const TDBF&) = delete;
     TDBF& operator=(const TDBF&) = delete;
@@ -44,42 +46,29 @@ public:
 
     // The zero information for an index outside 0..Count()-1.
     TDBFFieldInfo GetFieldInfo(int index) const;
+    // Where field index lies in each record: at 1 plus the lengths of the fields before it.
+    // The zero layout, which renders as empty text, for an index outside 0..Count()-1.
+    FieldLayout GetFieldLayout(int index) const;
     std::uint8_t GetLanguageDriver() const { return FHeader[29]; }
-    // Text of field index of the current record; empty outside 0..Count()-1 or without a record buffer.
-    std::string GetFieldValue(int index) const;
-    // Loads the next record, or sets Eof() once the declared count is reached or a record is incomplete.
-    void Next();
 
-    bool Eof() const { return FEof; }
-    std::uint32_t RecNo() const { return FRecNo; }
-
-    // Size of the table when it was opened.
-    std::int64_t FileSize() const;
+    // The header's record count, header length and record length.
     std::uint32_t RecordCount() const;
     std::uint16_t HeaderLength() const;
     std::uint16_t RecordLength() const;
-    // Offset of field index inside a record: 1 plus the lengths of the fields before it.
-    std::size_t FieldOffset(int index) const;
-    // The current record's bytes; empty when there is no record buffer.
-    std::string_view RecordBuffer() const;
 
-    // Reads count whole records from record number firstRecNo (counted from 1) on into destination,
-    // which must hold count * RecordLength() bytes, and returns how many came complete.
-    // The current record stays as it is.
-    std::size_t ReadRecords(std::uint64_t firstRecNo, std::size_t count, char* destination);
+    // The records a walk from the first one on delivers: the first whatever the declared count
+    // says, then up to the declared count, each only while the table (at its size when opened)
+    // holds it complete. A record length of 0 delivers max(count, 1) empty records. Nothing
+    // is read until a record is asked for.
+    std::shared_ptr<const TableRecords> Records() const;
 
 private:
     void ReadHeader();
-    std::uint64_t RecordOffset(std::uint64_t recNo) const;
 
-    std::unique_ptr<ByteSource> FSource;
-    std::unique_ptr<ByteStream> FStream;
+    std::shared_ptr<const ByteSource> source_;
     std::array<std::uint8_t, 32> FHeader{};
-    std::unique_ptr<char[]> FRecordBuffer; // RecordLength() bytes, or none
-    std::uint32_t FRecNo = 1;
-    bool FEof = true;
     std::vector<Descriptor> descriptors_;
-    std::vector<std::size_t> fieldOffsets_; // FieldOffset of each field
+    std::vector<std::size_t> fieldOffsets_; // where each field begins in a record
 };
 
 } // namespace quenby

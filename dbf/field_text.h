@@ -6,6 +6,14 @@
 
 namespace quenby {
 
+// Where a field lies in each record of a table, deletion flag included, and the type letter
+// that chooses its text. The zero value renders as empty text.
+struct FieldLayout {
+    std::size_t Offset = 0;
+    std::size_t Length = 0;
+    char FieldType = '\0';
+};
+
 // The text of one field of a record, chosen by the field's dBase type letter:
 //   C     the field's bytes without trailing zero bytes and spaces;
 //   N, F  the field's bytes without leading zero bytes and spaces;

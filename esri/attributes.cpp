@@ -1,8 +1,7 @@
 #include "attributes.h"
 
-#include "table_records.h"
 #include "text_util.h"
-#include "dbf/field_text.h"
+#include "dbf/table_records.h"
 
 #include <algorithm>
 #include <array>
@@ -86,10 +85,8 @@ TESRIAttributeValue::TESRIAttributeValue(std::string text) : AsString(std::move(
     AsBoolean = ParseBoolean(AsString);
 }
 
-TESRIAttribute::TESRIAttribute(std::string name, char fieldType, std::shared_ptr<const TableRecords> records,
-                               std::size_t fieldOffset, std::size_t fieldLength)
-    : Name(std::move(name)), FieldType(fieldType), records_(std::move(records)), fieldOffset_(fieldOffset),
-      fieldLength_(fieldLength)
+TESRIAttribute::TESRIAttribute(std::string name, std::shared_ptr<const TableRecords> records, FieldLayout field)
+    : Name(std::move(name)), FieldType(field.FieldType), records_(std::move(records)), field_(field)
 {
 }
 
@@ -104,9 +101,7 @@ std::string TESRIAttribute::ValueText(int index) const
 {
     if (index < 0 || index >= Count())
         return {};
-    thread_local std::string record; // keeps its room from one value to the next
-    records_->Record(static_cast<std::uint64_t>(index), record);
-    return FieldText(record, fieldOffset_, fieldLength_, FieldType);
+    return records_->FieldText(static_cast<std::uint64_t>(index), field_);
 }
 
 std::optional<TESRIAttributeValue> TESRIAttribute::GetValue(int index) const

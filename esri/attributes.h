@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbf/field_text.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,9 +30,8 @@ class TableRecords; // the table's record bytes, shared by all columns
 // Values are rendered from the table's bytes when asked for, not stored one by one.
 class TESRIAttribute {
 public:
-    // fieldOffset and fieldLength locate the field inside each record of records.
-    TESRIAttribute(std::string name, char fieldType, std::shared_ptr<const TableRecords> records,
-                   std::size_t fieldOffset, std::size_t fieldLength);
+    // field locates the column's field inside each record of records and gives its type.
+    TESRIAttribute(std::string name, std::shared_ptr<const TableRecords> records, FieldLayout field);
     ~TESRIAttribute();
 
     const std::string Name;
@@ -44,8 +45,7 @@ public:
 
 private:
     std::shared_ptr<const TableRecords> records_;
-    std::size_t fieldOffset_;
-    std::size_t fieldLength_;
+    FieldLayout field_;
 };
 
 // The attribute table: one column per field, in field order.
@@ -62,7 +62,6 @@ public:
     }
 
     void Add(std::unique_ptr<TESRIAttribute> column) { columns_.push_back(std::move(column)); }
-    void Clear() { columns_.clear(); }
 
 private:
     std::vector<std::unique_ptr<TESRIAttribute>> columns_;

@@ -1,6 +1,6 @@
 #include "code_page_file.h"
 
-#include "errors.h"
+#include "load_errors.h"
 #include "dbf/byte_source.h"
 
 #include <algorithm>

@@ -1,13 +1,18 @@
 #include "dataset.h"
 
+#include "charset.h"
+#include "code_page_file.h"
 #include "companion_files.h"
 #include "encoding_choice.h"
-#include "errors.h"
+#include "load_errors.h"
 #include "map_unit_conversion.h"
 #include "prefault.h"
 #include "shape_reader.h"
 #include "shapefile_sources.h"
 #include "dbf/byte_stream.h"
+#include "dbf/dbf.h"
+
+#include <exception>
 
 namespace quenby {
 
@@ -50,7 +55,6 @@ bool TESRIDataSet::ReadShapes(const ShapefileSources& sources)
         conversion = MapUnitConversion(conversion.FittingExponent());
         complete = ReadMainFileWith(sources, conversion, contents);
     }
-    FFileHeader = contents.Header;
     FShapeList = std::move(contents.Shapes);
     FLineList = std::move(contents.Lines);
     FPointList = std::move(contents.Points);
@@ -67,6 +71,58 @@ bool TESRIDataSet::ReadMainFileWith(const ShapefileSources& sources, MapUnitConv
     // The lists' fresh memory is faulted in on another core while this one converts.
     const PrefaultScope prefault;
     return ReadMainFile(stream, contents, conversion);
+}
+
+bool TESRIDataSet::ReadAttributes(const ShapefileSources& sources)
+{
+    std::unique_ptr<TDBF> table;
+    try {
+        std::unique_ptr<ByteSource> source = sources.OpenTable();
+        if (!source)
+            return false;
+        table = std::make_unique<TDBF>(std::move(source));
+    } catch (const std::exception&) {
+        // A table that cannot be opened or whose header is refused shows no attributes.
+        FAttributes = std::make_unique<TESRIAttributes>();
+        return false;
+    }
+    FAttributes = std::make_unique<TESRIAttributes>();
+
+    languageDriver_ = table->GetLanguageDriver();
+    FCharset = CharsetByLanguageDriver(*languageDriver_);
+
+    // The columns read their cells from the table's records when they are asked for.
+    const std::shared_ptr<const TableRecords> records = table->Records();
+    for (int i = 0; i < table->Count(); ++i) {
+        FAttributes->Add(
+            std::make_unique<TESRIAttribute>(table->GetFieldInfo(i).Name, records, table->GetFieldLayout(i)));
+    }
+    return true;
+}
+
+void TESRIDataSet::ReadCodePageFile(const ShapefileSources& sources)
+{
+    const std::unique_ptr<ByteSource> source = sources.OpenCodePage();
+    if (!source)
+        return;
+    codePageLine_ = ReadCodePageFileLine(*source);
+    FCharset = CharsetByCodePage(*codePageLine_);
+}
+
+std::uint8_t TESRIDataSet::CharsetByLanguageDriver(std::uint8_t languageDriver)
+{
+    for (const TCharset& row : CharsetTable)
+        if (row.LanguageDriver == languageDriver)
+            return row.Charset;
+    return 0;
+}
+
+std::uint8_t TESRIDataSet::CharsetByCodePage(std::string_view codePage)
+{
+    for (const TCharset& row : CharsetTable)
+        if (row.CodePage == codePage)
+            return row.Charset;
+    return 0;
 }
 
 TESRIDataSet::Shown TESRIDataSet::ShownList() const

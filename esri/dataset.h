@@ -3,7 +3,6 @@
 #include "attributes.h"
 #include "shape_lists.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -79,7 +78,6 @@ private:
     std::string FShpFileName;
     std::string FDbfFileName;
     std::string FCpgFileName;
-    std::array<std::uint8_t, 100> FFileHeader{}; // kept as read, never interpreted
     std::unique_ptr<TESRIShapeList> FShapeList;
     std::unique_ptr<TESRILineList> FLineList;
     std::unique_ptr<TESRIPointList> FPointList;

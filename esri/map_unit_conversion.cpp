@@ -1,6 +1,6 @@
 #include "map_unit_conversion.h"
 
-#include "errors.h"
+#include "load_errors.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "map_units.h"
 
-#include "errors.h"
+#include "load_errors.h"
 
 #include <bit>
 

@@ -5,7 +5,7 @@
 // running out of memory.
 #include "fuzz_input.h"
 
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "esri/shapefile_sources.h"
 #include "view/document.h"
 

@@ -10,7 +10,7 @@
 // box as a cursor can.
 #include "fuzz_input.h"
 
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "esri/shapefile_sources.h"
 #include "view/document.h"
 #include "view/highlight_painter.h"

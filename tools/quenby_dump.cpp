@@ -4,7 +4,7 @@
 
 #include "cli/command_line.h"
 #include "dbf/byte_source.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "view/document.h"
 
 #include <cstdio>

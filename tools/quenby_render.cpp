@@ -4,7 +4,7 @@
 #include "atomic_file.h"
 
 #include "cli/command_line.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "view/document.h"
 #include "view/map_picture.h"
 

@@ -3,7 +3,7 @@
 #include "support/form_fixture.h"
 
 #include "app/quenby_application.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "support/form_fixture.h"
 
 #include "app/quenby_application.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "view/map_painter.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "support/special_files.h"
 
 #include "app/quenby_application.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
 #include "esri/dataset.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "esri/text_decoder.h"
 
 #include "support/memory_shapefile.h"

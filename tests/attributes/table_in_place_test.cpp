@@ -1,10 +1,10 @@
-// Cells read from the table file when asked for: the same texts as a walk of the file in any
-// order of asking, and what the file holds once another program has cut or changed it.
+// Cells read from the table file when asked for: the same texts as a copy of the whole file in
+// any order of asking, and what the file holds once another program has cut or changed it.
 #include "esri/dataset.h"
-#include "dbf/dbf.h"
 
 #include "support/fixture_files.h"
 #include "support/shapefile_writer.h"
+#include "support/table_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +23,6 @@ namespace {
 using test::DbfTable;
 using test::MainFileBuilder;
 using test::TempDir;
-
-// Every text of every record, as a walk with the reader gives them.
-std::vector<std::vector<std::string>> WalkTexts(const std::string& path)
-{
-    TDBF table(path);
-    std::vector<std::vector<std::string>> rows;
-    while (!table.Eof()) {
-        std::vector<std::string>& row = rows.emplace_back();
-        for (int i = 0; i < table.Count(); ++i)
-            row.push_back(table.GetFieldValue(i));
-        table.Next();
-    }
-    return rows;
-}
 
 enum class Order { ColumnByColumn, RowByRow, Scattered };
 
@@ -72,20 +58,20 @@ std::vector<std::vector<std::string>> CellTexts(const TESRIAttributes& attribute
     return texts;
 }
 
-void ExpectTextsOfTheWalk(const std::string& shpPath, const std::string& dbfPath)
+void ExpectTextsOfACopy(const std::string& shpPath, const std::string& dbfPath)
 {
     const TESRIDataSet dataSet(shpPath);
     ASSERT_NE(dataSet.Attributes(), nullptr) << shpPath;
-    const std::vector<std::vector<std::string>> walked = WalkTexts(dbfPath);
+    const test::TableTexts copy = test::TableTextsFromCopy(test::FileBytes(dbfPath));
     for (const Order order : {Order::ColumnByColumn, Order::RowByRow, Order::Scattered}) {
         const auto texts = CellTexts(*dataSet.Attributes(), order);
         if (dataSet.Attributes()->Count() > 0) {
-            EXPECT_EQ(texts, walked) << shpPath << ", order " << static_cast<int>(order);
+            EXPECT_EQ(texts, copy) << shpPath << ", order " << static_cast<int>(order);
         }
     }
 }
 
-TEST(TableInPlace, EveryRealTableGivesTheTextsOfTheWalkInAnyOrder)
+TEST(TableInPlace, EveryRealTableGivesTheTextsOfACopyInAnyOrder)
 {
     const std::filesystem::path folder(QUENBY_REALDATA);
     if (!std::filesystem::is_directory(folder))
@@ -98,7 +84,7 @@ TEST(TableInPlace, EveryRealTableGivesTheTextsOfTheWalkInAnyOrder)
         shp.replace_extension(".shp");
         if (!std::filesystem::exists(shp))
             continue;
-        ExpectTextsOfTheWalk(shp.string(), entry.path().string());
+        ExpectTextsOfACopy(shp.string(), entry.path().string());
         ++tables;
     }
     EXPECT_GT(tables, 10);
@@ -132,10 +118,10 @@ struct PointsWithTable {
     std::uintmax_t headerLength = 0;
 };
 
-TEST(TableInPlace, AFixtureGivesTheTextsOfTheWalkInAnyOrder)
+TEST(TableInPlace, AFixtureGivesTheTextsOfACopyInAnyOrder)
 {
     const PointsWithTable files(3000);
-    ExpectTextsOfTheWalk(files.shp, files.dbf);
+    ExpectTextsOfACopy(files.shp, files.dbf);
 }
 
 // Cuts the file to size bytes from a process of its own, as another program would.

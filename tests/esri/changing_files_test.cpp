@@ -8,7 +8,7 @@
 #include "dbf/byte_source.h"
 #include "esri/companion_files.h"
 #include "esri/dataset.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "esri/shapefile_sources.h"
 
 #include <gtest/gtest.h>

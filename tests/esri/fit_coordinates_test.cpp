@@ -3,7 +3,7 @@
 #include "support/shapefile_writer.h"
 
 #include "esri/dataset.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "esri/shapefile_sources.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "esri/map_unit_conversion.h"
 #include "esri/map_units.h"
 
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 
 #include <gtest/gtest.h>
 

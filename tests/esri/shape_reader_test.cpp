@@ -2,7 +2,7 @@
 #include "support/shapefile_writer.h"
 
 #include "esri/dataset.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 #include "esri/map_units.h"
 
 #include <gtest/gtest.h>

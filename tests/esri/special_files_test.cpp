@@ -6,7 +6,7 @@
 #include "dbf/byte_source.h"
 #include "dbf/dbf.h"
 #include "esri/dataset.h"
-#include "esri/errors.h"
+#include "esri/load_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dbf/errors.h"
+#include "dbf/file_errors.h"
 
 #include <exception>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "table_records.h"
 
-#include "dbf/dbf.h"
+#include "byte_source.h"
 
 #include <algorithm>
 
@@ -13,25 +13,10 @@ constexpr std::size_t WalkReadBytes = std::size_t{256} << 10; // for a walk thro
 
 } // namespace
 
-std::shared_ptr<const TableRecords> TableRecords::Read(const TDBF& table, std::shared_ptr<const ByteSource> source)
+TableRecords::TableRecords(std::shared_ptr<const ByteSource> source, std::uint64_t headerLength,
+                           std::size_t recordLength, std::uint64_t count)
+    : source_(std::move(source)), headerLength_(headerLength), recordLength_(recordLength), count_(count)
 {
-    std::shared_ptr<TableRecords> records(new TableRecords());
-    if (table.Eof())
-        return records; // the first record was incomplete: nothing is delivered
-    const std::uint64_t delivered = std::max<std::uint64_t>(table.RecordCount(), 1);
-    records->recordLength_ = table.RecordLength();
-    if (records->recordLength_ == 0) {
-        records->count_ = delivered;
-        return records;
-    }
-    // Never more records than the file holds complete: the declared count is not trusted.
-    const std::uint64_t headerLength = table.HeaderLength();
-    const auto fileSize = static_cast<std::uint64_t>(table.FileSize());
-    const std::uint64_t available = fileSize > headerLength ? (fileSize - headerLength) / records->recordLength_ : 1;
-    records->count_ = std::max<std::uint64_t>(1, std::min(delivered, available));
-    records->headerLength_ = headerLength;
-    records->source_ = std::move(source);
-    return records;
 }
 
 void TableRecords::Fill(std::uint64_t first, std::size_t bytes) const
@@ -59,6 +44,13 @@ void TableRecords::Record(std::uint64_t index, std::string& out) const
     if (index - blockFirst_ >= blockCount_)
         return; // the file is shorter now
     out.assign(block_.data() + (index - blockFirst_) * recordLength_, recordLength_);
+}
+
+std::string TableRecords::FieldText(std::uint64_t index, const FieldLayout& field) const
+{
+    thread_local std::string record; // keeps its room from one cell to the next
+    Record(index, record);
+    return quenby::FieldText(record, field.Offset, field.Length, field.FieldType);
 }
 
 } // namespace quenby

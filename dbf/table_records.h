@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dbf/byte_source.h"
+#include "field_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,20 +11,18 @@
 
 namespace quenby {
 
-class TDBF;
+class ByteSource;
 
-// The records a table reader delivers, read from the table's bytes when asked for rather than
+// The records of a dBase table, read from the table's bytes when asked for rather than
 // copied at the load: a loaded table costs no memory for its records, and a cell shows what
 // the file holds when it is asked for. A file cut short after the load gives empty records
-// where whole ones are missing, never bytes of another record.
+// where whole ones are missing, never bytes of another record. TDBF::Records() makes them.
 class TableRecords {
 public:
-    // The records that walking table with Next() would deliver, table having just been
-    // constructed over source: the first record whatever the declared count says, then up to
-    // the declared count while the file (at its size when opened) holds them complete. A record
-    // length of 0 delivers max(count, 1) empty records.
-    static std::shared_ptr<const TableRecords> Read(const TDBF& table, std::shared_ptr<const ByteSource> source);
-
+    // count records of recordLength bytes, the first at headerLength in source; none is read yet.
+    // source may be null when recordLength is 0.
+    TableRecords(std::shared_ptr<const ByteSource> source, std::uint64_t headerLength, std::size_t recordLength,
+                 std::uint64_t count);
     TableRecords(const TableRecords&) = delete;
     TableRecords& operator=(const TableRecords&) = delete;
 
@@ -33,16 +31,18 @@ public:
     // Sets out to record index (from 0) with its deletion flag; empty outside 0..Count()-1, for
     // length 0 and where the file no longer holds the whole record. Safe from any thread.
     void Record(std::uint64_t index, std::string& out) const;
+    // The text of field in record index, as FieldText renders it from Record(index). Safe
+    // from any thread.
+    std::string FieldText(std::uint64_t index, const FieldLayout& field) const;
 
 private:
-    TableRecords() = default;
     // Reads records from first on into the block: at least one, up to bytes' worth.
     void Fill(std::uint64_t first, std::size_t bytes) const;
 
-    std::shared_ptr<const ByteSource> source_;
-    std::uint64_t headerLength_ = 0;
-    std::uint64_t count_ = 0;
-    std::size_t recordLength_ = 0;
+    const std::shared_ptr<const ByteSource> source_;
+    const std::uint64_t headerLength_;
+    const std::size_t recordLength_;
+    const std::uint64_t count_;
 
     // The last records read. A record is taken from here only when it is the one asked for
     // last or the one after it: walks get whole blocks per read, while a cell asked for after
@@ -52,22 +52,6 @@ private:
     mutable std::uint64_t blockFirst_ = 0;
     mutable std::uint64_t blockCount_ = 0; // whole records in block_
     mutable std::uint64_t lastAsked_ = UINT64_MAX;
-};
-
-// A byte source that reads through a shared one, so that a table reader and the records it
-// delivers use one opened file.
-class SharedByteSource final : public ByteSource {
-public:
-    explicit SharedByteSource(std::shared_ptr<const ByteSource> source) : source_(std::move(source)) {}
-
-    std::int64_t Size() const override { return source_->Size(); }
-    std::size_t ReadAt(std::int64_t offset, std::byte* destination, std::size_t n) const override
-    {
-        return source_->ReadAt(offset, destination, n);
-    }
-
-private:
-    std::shared_ptr<const ByteSource> source_;
 };
 
 } // namespace quenby

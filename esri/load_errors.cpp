@@ -1,4 +1,4 @@
-#include "errors.h"
+#include "load_errors.h"
 
 #include <new>
 

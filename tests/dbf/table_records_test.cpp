@@ -1,0 +1,123 @@
+// Records read from the table's bytes when asked for: the same texts as a copy of the whole
+// table gives, in any order of asking, after the reader that made them is gone.
+#include "dbf/byte_source.h"
+#include "dbf/dbf.h"
+#include "dbf/table_records.h"
+
+#include "support/shapefile_writer.h"
+#include "support/table_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quenby {
+namespace {
+
+using test::DbfTable;
+using test::TableTexts;
+
+struct ReadInPlace {
+    std::shared_ptr<const TableRecords> records;
+    std::vector<FieldLayout> fields;
+};
+
+// The records and field layouts of a table read from bytes; the reader itself is gone.
+ReadInPlace Read(const std::vector<std::uint8_t>& bytes)
+{
+    const TDBF table(std::make_shared<MemoryByteSource>(std::as_bytes(std::span(bytes))));
+    ReadInPlace read{table.Records(), {}};
+    for (int i = 0; i < table.Count(); ++i)
+        read.fields.push_back(table.GetFieldLayout(i));
+    return read;
+}
+
+enum class Order { Forward, Backward, BothEnds, Scattered };
+
+// Every text of every record, asked for in the given order.
+TableTexts TextsInOrder(const ReadInPlace& read, Order order)
+{
+    const auto count = static_cast<std::size_t>(read.records->Count());
+    // Jumps far back and forth, as a grid scrolled about asks: a stride prime to the count
+    // meets every record once.
+    const std::size_t stride = std::gcd(count, std::size_t{7919}) == 1 ? 7919 : 7907;
+    TableTexts texts(count, std::vector<std::string>(read.fields.size()));
+    for (std::size_t n = 0; n < count; ++n) {
+        std::size_t r = n;
+        if (order == Order::Backward)
+            r = count - 1 - n;
+        else if (order == Order::BothEnds)
+            r = n % 2 == 0 ? n / 2 : count - 1 - n / 2;
+        else if (order == Order::Scattered)
+            r = n * stride % count;
+        for (std::size_t f = 0; f < read.fields.size(); ++f)
+            texts[r][f] = read.records->FieldText(r, read.fields[f]);
+    }
+    return texts;
+}
+
+DbfTable NumberedTable(int count)
+{
+    DbfTable table({{"ID", 'N', 10}, {"TEXT", 'C', 90}, {"DAY", 'D', 8}});
+    for (int i = 0; i < count; ++i) {
+        const std::string id = std::to_string(i);
+        table.records.push_back(table.Row({std::string(10 - id.size(), ' ') + id, "record " + id,
+                                           i % 2 ? "20240131" : "19991205"}));
+    }
+    return table;
+}
+
+TEST(TableRecords, TableWithoutFieldsStillCountsItsRecords)
+{
+    DbfTable table;
+    table.records = {" ", " ", " "};
+    EXPECT_EQ(Read(table.Bytes()).records->Count(), 3u);
+}
+
+TEST(TableRecords, EveryOrderOfAskingGivesTheTextsOfACopy)
+{
+    // 40,000 records of 109 bytes span many blocks of both read sizes; the jumping orders also
+    // ask for records inside the last block read, which must be read afresh after a jump.
+    const std::vector<std::uint8_t> bytes = NumberedTable(40000).Bytes();
+    const TableTexts copy = test::TableTextsFromCopy(bytes);
+    ASSERT_EQ(copy.size(), 40000u);
+    ASSERT_EQ(copy[39999][1], "record 39999");
+    const ReadInPlace read = Read(bytes);
+    for (const Order order : {Order::Forward, Order::Backward, Order::BothEnds, Order::Scattered})
+        EXPECT_TRUE(TextsInOrder(read, order) == copy) << "order " << static_cast<int>(order);
+}
+
+TEST(TableRecords, ThreadsAskingAtOnceGetTheirOwnRecords)
+{
+    const std::vector<std::uint8_t> bytes = NumberedTable(5000).Bytes();
+    const TableTexts copy = test::TableTextsFromCopy(bytes);
+    const ReadInPlace read = Read(bytes);
+    TableTexts texts[2];
+    std::thread backward([&] { texts[1] = TextsInOrder(read, Order::Backward); });
+    texts[0] = TextsInOrder(read, Order::Scattered);
+    backward.join();
+    EXPECT_TRUE(texts[0] == copy);
+    EXPECT_TRUE(texts[1] == copy);
+}
+
+TEST(TableRecords, RealTablesGiveTheTextsOfACopy)
+{
+    const std::string folder = std::string(QUENBY_REALDATA) + "/sf";
+    if (!std::filesystem::exists(folder))
+        GTEST_SKIP() << folder << " is absent";
+    for (const char* name : {"nc.dbf", "olinda1.dbf", "storms_xyz.dbf", "storms_xyz_feature.dbf"}) {
+        const std::vector<std::uint8_t> bytes = test::FileBytes(folder + "/" + name);
+        const ReadInPlace read = Read(bytes);
+        EXPECT_GT(read.records->Count(), 0u) << name;
+        EXPECT_EQ(TextsInOrder(read, Order::Scattered), test::TableTextsFromCopy(bytes)) << name;
+    }
+}
+
+} // namespace
+} // namespace quenby
