@@ -45,6 +45,8 @@ public:
     // The zero information for an index outside 0..Count()-1.
     TDBFFieldInfo GetFieldInfo(int index) const;
     std::uint8_t GetLanguageDriver() const { return FHeader[29]; }
+    // Date of last update as header bytes 1-3 hold it: years since 1900, month, day.
+    std::array<std::uint8_t, 3> LastUpdate() const { return {FHeader[1], FHeader[2], FHeader[3]}; }
     // Text of field index of the current record; empty outside 0..Count()-1 or without a record buffer.
     std::string GetFieldValue(int index) const;
     // Loads the next record, or sets Eof() once the declared count is reached or a record is incomplete.

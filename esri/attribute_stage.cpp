@@ -46,9 +46,11 @@ bool TESRIDataSet::ReadAttributes(const ShapefileSources& sources)
     languageDriver_ = table->GetLanguageDriver();
     FCharset = CharsetByLanguageDriver(*languageDriver_);
 
+    tableFacts_ = TableFacts{table->RecordCount(), table->RecordLength(), table->HeaderLength(), table->LastUpdate(), {}};
     const std::shared_ptr<const TableRecords> records = TableRecords::Read(*table, source);
     for (int i = 0; i < table->Count(); ++i) {
         TDBFFieldInfo info = table->GetFieldInfo(i);
+        tableFacts_->Fields.push_back(info);
         FAttributes->Add(std::make_unique<TESRIAttribute>(std::move(info.Name), info.FieldType, records,
                                                           table->FieldOffset(i),
                                                           static_cast<std::size_t>(info.Length)));

@@ -54,6 +54,7 @@ bool TESRIDataSet::ReadShapes(const ShapefileSources& sources)
     FShapeList = std::move(contents.Shapes);
     FLineList = std::move(contents.Lines);
     FPointList = std::move(contents.Points);
+    tally_ = contents.Tally;
     coordinateExponent_ = conversion.Exponent();
     coordinatesWrap_ = conversion.Wrapped();
     return complete;
