@@ -14,6 +14,7 @@ CoordinateStatusLine::CoordinateStatusLine(QWidget* map, Source source, QWidget*
     position_->setObjectName(QStringLiteral("CursorPosition"));
     pixel_ = new QLabel(this);
     pixel_->setObjectName(QStringLiteral("PixelSize"));
+    pixel_->setContentsMargins(0, 0, 6, 0); // clear of the window's edge
     addWidget(position_, 1);
     addPermanentWidget(pixel_);
     // Moves without a button pressed come only with tracking on.

@@ -81,8 +81,9 @@ void TFormQuenby::ShowCoordinateLine(bool on)
 void TFormQuenby::DocumentChangedForProperties()
 {
     FCoordinateSystem.reset();
+    // A hidden dialog is filled when it is shown again: loads read no more than before.
     if (PropertiesDlg)
-        PropertiesDlg->SetDataSet(DataSet());
+        PropertiesDlg->SetDataSet(PropertiesDlg->isVisible() ? DataSet() : nullptr);
     if (StatusLine1)
         StatusLine1->Refresh();
 }

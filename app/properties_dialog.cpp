@@ -32,7 +32,7 @@ PropertiesDialog::PropertiesDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);
     layout->addWidget(buttons);
-    resize(640, 560);
+    resize(760, 560);
     SetDataSet(nullptr);
 }
 

@@ -170,6 +170,13 @@ TEST_F(FormPropertiesTest, ThePropertiesDialogFollowsTheDocument)
     Part<QPushButton>("CopyButton")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), Dialog()->Text());
     EXPECT_TRUE(Dialog()->Text().startsWith(QStringLiteral("Main file: ")));
+
+    // Closed, it shows the document of its next opening.
+    Dialog()->close();
+    ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+    form->Properties1Click();
+    EXPECT_TRUE(Dialog()->isVisible());
+    EXPECT_TRUE(Dialog()->Text().contains(QStringLiteral("\nRecords read: Polygon 3\n")));
 }
 
 } // namespace
