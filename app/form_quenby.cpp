@@ -190,6 +190,7 @@ void TFormQuenby::CreateComponents()
     OpenDlg->selectNameFilter(QStringLiteral("ESRI Shape File (*.shp)"));
     OpenDlg->setDefaultSuffix(QStringLiteral("shp"));
     CreateRecordCommands();
+    CreatePropertiesCommands();
 
     resize(InitialClientWidth, InitialClientHeight + menuBar()->sizeHint().height());
 }
@@ -302,6 +303,7 @@ bool TFormQuenby::LoadFile(const QByteArray& path)
     SetCenter();
     grd->viewport()->update();
     img->update();
+    DocumentChangedForProperties();
     return true;
 }
 

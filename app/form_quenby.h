@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coordinate_status_line.h"
+
 #include "view/document.h"
 #include "view/map_painter.h"
 #include "view/map_renderer.h"
@@ -29,8 +31,10 @@ class QSplitter;
 
 namespace quenby {
 
+class CoordinateStatusLine;
 class DrawGrid;
 class FindBar;
+class PropertiesDialog;
 class MapBox;
 class SizeMoveDebounce;
 
@@ -40,7 +44,7 @@ class SizeMoveDebounce;
 //
 // Its parts are found by object name: "MainMenu1", "File1", "Open1", "Close1", "N1", "Exit1",
 // "View1", "FitCoordinates1", "Splitter1", "GroupBox1", "img", "GroupBox2", "grd", "OpenDlg",
-// "FindBar1".
+// "FindBar1", "Properties1", "PropertiesDlg" (once opened), "Coordinates1", "StatusLine1".
 class TFormQuenby : public QMainWindow {
     Q_OBJECT
 public:
@@ -65,6 +69,10 @@ public:
     // Takes the state of View > Fit coordinates and loads the open document again with it.
     void FitCoordinates1Click();
     void Splitter1Moved();
+    // File > Properties: shows the non-modal properties dialog of the open document.
+    void Properties1Click();
+    // View > Coordinates: shows or hides the coordinates status line and remembers the choice.
+    void Coordinates1Click();
     void imgPaint(QPainter& canvas);
     void imgMouseDown(Qt::MouseButton Button, int X, int Y);
     void imgMouseMove(Qt::MouseButtons Shift, int X, int Y);
@@ -112,6 +120,8 @@ public:
     // The map of the open document is drawn on the renderer's thread, not in the paint handler.
     bool PaintsInBackground() const { return FPaintInBackground; }
     bool Dragging() const { return FDragging; }
+    // The coordinates status line is shown (View > Coordinates).
+    bool ShowsCoordinates() const;
     // The selected record's index in the shown list.
     std::optional<int> Selected() const { return FSelected; }
     // The choice View > Fit coordinates: off at every start unless the command line asks for it.
@@ -181,6 +191,12 @@ private:
     // Makes record the selected one (none: nullopt), repainting the map when that changes;
     // moveGrid also makes its row the grid's current one.
     void SelectRecord(std::optional<int> record, bool moveGrid);
+    void CreatePropertiesCommands();
+    // The properties dialog and the status line follow the document after a load or close.
+    void DocumentChangedForProperties();
+    void ShowCoordinateLine(bool on);
+    // The open document's view and coordinates for the status line; nullopt without one.
+    std::optional<CoordinateStatusLine::Reading> CoordinateLineReading();
     // The record that grid row row shows; nullopt for the header or without a table.
     std::optional<int> RecordOfGridRow(int row) const;
 
@@ -199,6 +215,10 @@ private:
     DrawGrid* grd = nullptr;
     QFileDialog* OpenDlg = nullptr;
     FindBar* FindBar1 = nullptr;
+    QAction* Properties1 = nullptr;
+    QAction* Coordinates1 = nullptr;
+    PropertiesDialog* PropertiesDlg = nullptr; // made at its first showing
+    CoordinateStatusLine* StatusLine1 = nullptr;
 
     std::shared_ptr<Document> FDataSet; // the open document; shared with the renderer while it draws
     double FScale = 0;
@@ -228,6 +248,8 @@ private:
     bool FDeactivatedToOwnWindow = false;
     std::function<void(const QString&)> FShowMessage;
     std::function<QPoint()> FCursorPos;
+    // The open document's coordinate system, read from its .prj when first asked for.
+    std::optional<std::optional<CoordinateSystem>> FCoordinateSystem;
 };
 
 } // namespace quenby

@@ -45,6 +45,7 @@ void TFormQuenby::DropDocument()
     FDataSet.reset();
     FSelected.reset();
     img->setAccessibleDescription(MapDescription(nullptr, std::nullopt));
+    DocumentChangedForProperties();
 }
 
 std::optional<int> TFormQuenby::RecordOfGridRow(int row) const

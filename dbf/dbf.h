@@ -50,6 +50,8 @@ public:
     // The zero layout, which renders as empty text, for an index outside 0..Count()-1.
     FieldLayout GetFieldLayout(int index) const;
     std::uint8_t GetLanguageDriver() const { return FHeader[29]; }
+    // Date of last update as header bytes 1-3 hold it: years since 1900, month, day.
+    std::array<std::uint8_t, 3> LastUpdate() const { return {FHeader[1], FHeader[2], FHeader[3]}; }
 
     // The header's record count, header length and record length.
     std::uint32_t RecordCount() const;

@@ -58,6 +58,8 @@ bool TESRIDataSet::ReadShapes(const ShapefileSources& sources)
     FShapeList = std::move(contents.Shapes);
     FLineList = std::move(contents.Lines);
     FPointList = std::move(contents.Points);
+    fileHeader_ = contents.Header;
+    tally_ = contents.Tally;
     coordinateExponent_ = conversion.Exponent();
     coordinatesWrap_ = conversion.Wrapped();
     return complete;
@@ -91,9 +93,11 @@ bool TESRIDataSet::ReadAttributes(const ShapefileSources& sources)
     languageDriver_ = table->GetLanguageDriver();
     FCharset = CharsetByLanguageDriver(*languageDriver_);
 
+    tableFacts_ = TableFacts{table->RecordCount(), table->RecordLength(), table->HeaderLength(), table->LastUpdate(), {}};
     // The columns read their cells from the table's records when they are asked for.
     const std::shared_ptr<const TableRecords> records = table->Records();
     for (int i = 0; i < table->Count(); ++i) {
+        tableFacts_->Fields.push_back(table->GetFieldInfo(i));
         FAttributes->Add(
             std::make_unique<TESRIAttribute>(table->GetFieldInfo(i).Name, records, table->GetFieldLayout(i)));
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "attributes.h"
+#include "record_tally.h"
+#include "table_facts.h"
 #include "shape_lists.h"
 
 #include <cstdint>
@@ -53,6 +55,16 @@ public:
     // always one the platform decodes.
     const std::string& Encoding() const { return FEncoding; }
 
+    // The main file's first 100 bytes as read (its header), and what its records were.
+    const std::array<std::uint8_t, 100>& FileHeader() const { return fileHeader_; }
+    const RecordTally& Tally() const { return tally_; }
+    // The language-driver byte of a table whose header was read; the code-page file's first
+    // line when there is one.
+    std::optional<std::uint8_t> LanguageDriver() const { return languageDriver_; }
+    const std::optional<std::string>& CodePageLine() const { return codePageLine_; }
+    // The table's header and fields; nullopt without a table whose header was read.
+    const std::optional<TableFacts>& Table() const { return tableFacts_; }
+
     // The options it was loaded with.
     const LoadOptions& Options() const { return options_; }
     // k of the factor 10^k its coordinates became map units with: 6 unless they were fitted.
@@ -88,6 +100,9 @@ private:
     LoadOptions options_;
     int coordinateExponent_ = 6;
     bool coordinatesWrap_ = false;
+    std::array<std::uint8_t, 100> fileHeader_{}; // the main file's header as read, for its properties
+    RecordTally tally_;
+    std::optional<TableFacts> tableFacts_;
     std::optional<std::uint8_t> languageDriver_; // of a table whose header was accepted
     std::optional<std::string> codePageLine_;    // of a code-page file
 };

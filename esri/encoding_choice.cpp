@@ -134,4 +134,16 @@ std::string DisplayEncoding(const std::optional<std::string>& codePageLine, std:
     return "ISO-8859-1";
 }
 
+EncodingSource DisplayEncodingSource(const std::optional<std::string>& codePageLine,
+                                     std::optional<std::uint8_t> languageDriver, std::uint8_t charset)
+{
+    if (codePageLine && EncodingOfCodePageText(*codePageLine))
+        return EncodingSource::CodePageFile;
+    if (languageDriver && EncodingOfLanguageDriver(*languageDriver))
+        return EncodingSource::LanguageDriver;
+    if (Decodable(EncodingNameOfCodePage(CodePageOfCharset(charset))))
+        return EncodingSource::Charset;
+    return EncodingSource::Fallback;
+}
+
 } // namespace quenby

@@ -18,6 +18,11 @@ namespace quenby {
 std::string DisplayEncoding(const std::optional<std::string>& codePageLine, std::optional<std::uint8_t> languageDriver,
                             std::uint8_t charset);
 
+// Which of the rules of DisplayEncoding chose the encoding.
+enum class EncodingSource { CodePageFile, LanguageDriver, Charset, Fallback };
+EncodingSource DisplayEncodingSource(const std::optional<std::string>& codePageLine,
+                                     std::optional<std::uint8_t> languageDriver, std::uint8_t charset);
+
 // The encoding a code-page file's line names, when the platform can decode it: "UTF-8";
 // a code page number, alone or after "CP", "ANSI", "WINDOWS-", "IBM" or "OEM";
 // an ISO 8859 part ("ISO-8859-5", "8859-5", "88595" ...); or any other name the platform's

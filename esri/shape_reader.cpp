@@ -80,7 +80,7 @@ template <class List>
 // A polygon or polyline body. The list is created only once its first record is read in full.
 template <class List>
 bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>& list, std::unique_ptr<List>& spare,
-                  std::int64_t end, MapUnitConversion& conversion)
+                  std::int64_t end, MapUnitConversion& conversion, RecordTally& tally)
 {
     constexpr std::size_t HeadBytes = 40; // box, NumParts, NumPoints
     const std::byte* head = ReadBefore(stream, HeadBytes, end);
@@ -117,29 +117,34 @@ bool ReadPolyBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<List>&
     target->Append(recNo, box, space, conversion);
     if (created)
         list = std::move(created);
+    if (numPoints > 0)
+        tally.AddBox(box); // writers leave the box of an empty record at zero
     return true;
 }
 
 void AddPointRecord(std::unique_ptr<TESRIPointList>& list, std::unique_ptr<TESRIPointList>& spare, std::int32_t recNo,
-                    const std::byte* xy, MapUnitConversion& conversion)
+                    const std::byte* xy, MapUnitConversion& conversion, RecordTally& tally)
 {
     if (!list) [[unlikely]]
         list = NewList(spare);
     list->AddPoints(recNo, xy, 1, conversion);
+    tally.AddPoint(xy);
 }
 
 bool ReadPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list,
-                   std::unique_ptr<TESRIPointList>& spare, std::int64_t end, MapUnitConversion& conversion)
+                   std::unique_ptr<TESRIPointList>& spare, std::int64_t end, MapUnitConversion& conversion,
+                   RecordTally& tally)
 {
     const std::byte* xy = ReadBefore(stream, PointBytes, end);
     if (!xy)
         return false;
-    AddPointRecord(list, spare, recNo, xy, conversion);
+    AddPointRecord(list, spare, recNo, xy, conversion, tally);
     return true;
 }
 
 bool ReadMultiPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIPointList>& list,
-                        std::unique_ptr<TESRIPointList>& spare, std::int64_t end, MapUnitConversion& conversion)
+                        std::unique_ptr<TESRIPointList>& spare, std::int64_t end, MapUnitConversion& conversion,
+                        RecordTally& tally)
 {
     constexpr std::size_t HeadBytes = 36; // box (not used), NumPoints
     const std::byte* head = ReadBefore(stream, HeadBytes, end);
@@ -163,6 +168,11 @@ bool ReadMultiPointBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<
         return false;
     if (created)
         list = std::move(created);
+    if (numPoints > 0) {
+        double box[4];
+        std::memcpy(box, head, sizeof box);
+        tally.AddBox(box);
+    }
     return true;
 }
 
@@ -210,6 +220,8 @@ std::int32_t SwapInt32(std::int32_t value)
 // unknown types are passed over by their content length.
 bool ReadMainFile(ByteStream& stream, MainFileContents& contents, MapUnitConversion& conversion)
 {
+    RecordTally& tally = contents.Tally;
+    tally = RecordTally();
     if (stream.Read(contents.Header.data(), contents.Header.size()) != contents.Header.size())
         return false;
     do {
@@ -217,7 +229,8 @@ bool ReadMainFile(ByteStream& stream, MainFileContents& contents, MapUnitConvers
         // step back to read anything else field by field.
         if (const std::byte* whole = stream.ReadInPlace(PointRecordBytes)) {
             if (Int32BE(whole + 4) > 0 && Int32LE(whole + 8) == PointShape) {
-                AddPointRecord(contents.Points, contents.SparePoints, Int32BE(whole), whole + 12, conversion);
+                AddPointRecord(contents.Points, contents.SparePoints, Int32BE(whole), whole + 12, conversion, tally);
+                ++tally.ByType[PointShape];
                 continue;
             }
             stream.Seek(stream.Position() - static_cast<std::int64_t>(PointRecordBytes));
@@ -227,51 +240,54 @@ bool ReadMainFile(ByteStream& stream, MainFileContents& contents, MapUnitConvers
             return false;
         const std::int32_t recNo = Int32BE(header);
         const std::int32_t contentLength = Int32BE(header + 4);
-        if (contentLength <= 0)
+        if (contentLength <= 0) {
+            ++tally.HeaderOnly;
             continue; // a record header alone
+        }
         const std::int64_t recordEnd = stream.Position() + std::int64_t{2} * contentLength;
         const std::byte* type = stream.ReadInPlace(4);
         if (!type)
             return false;
         const std::int64_t fileEnd = stream.Size();
         bool complete = true;
+        tally.AddType(Int32LE(type));
         switch (Int32LE(type)) {
         case NullShape:
             break;
         case PointShape:
-            complete = ReadPointBody(stream, recNo, contents.Points, contents.SparePoints, fileEnd, conversion);
+            complete = ReadPointBody(stream, recNo, contents.Points, contents.SparePoints, fileEnd, conversion, tally);
             break;
         case PolyLineShape:
-            complete = ReadPolyBody(stream, recNo, contents.Lines, contents.SpareLines, fileEnd, conversion);
+            complete = ReadPolyBody(stream, recNo, contents.Lines, contents.SpareLines, fileEnd, conversion, tally);
             break;
         case PolygonShape:
-            complete = ReadPolyBody(stream, recNo, contents.Shapes, contents.SpareShapes, fileEnd, conversion);
+            complete = ReadPolyBody(stream, recNo, contents.Shapes, contents.SpareShapes, fileEnd, conversion, tally);
             break;
         case MultiPointShape:
-            complete = ReadMultiPointBody(stream, recNo, contents.Points, contents.SparePoints, fileEnd, conversion);
+            complete = ReadMultiPointBody(stream, recNo, contents.Points, contents.SparePoints, fileEnd, conversion, tally);
             break;
         case PointZShape:
         case PointMShape:
             complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
-                return ReadPointBody(stream, recNo, contents.Points, contents.SparePoints, end, conversion);
+                return ReadPointBody(stream, recNo, contents.Points, contents.SparePoints, end, conversion, tally);
             });
             break;
         case PolyLineZShape:
         case PolyLineMShape:
             complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
-                return ReadPolyBody(stream, recNo, contents.Lines, contents.SpareLines, end, conversion);
+                return ReadPolyBody(stream, recNo, contents.Lines, contents.SpareLines, end, conversion, tally);
             });
             break;
         case PolygonZShape:
         case PolygonMShape:
             complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
-                return ReadPolyBody(stream, recNo, contents.Shapes, contents.SpareShapes, end, conversion);
+                return ReadPolyBody(stream, recNo, contents.Shapes, contents.SpareShapes, end, conversion, tally);
             });
             break;
         case MultiPointZShape:
         case MultiPointMShape:
             complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
-                return ReadMultiPointBody(stream, recNo, contents.Points, contents.SparePoints, end, conversion);
+                return ReadMultiPointBody(stream, recNo, contents.Points, contents.SparePoints, end, conversion, tally);
             });
             break;
         default:

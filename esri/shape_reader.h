@@ -1,5 +1,6 @@
 #pragma once
 
+#include "record_tally.h"
 #include "shape_lists.h"
 
 #include <array>
@@ -18,6 +19,8 @@ struct MainFileContents {
     std::unique_ptr<TESRIShapeList> Shapes;
     std::unique_ptr<TESRILineList> Lines;
     std::unique_ptr<TESRIPointList> Points;
+    // The records' types and extent, of this reading alone.
+    RecordTally Tally;
     // Lists of an earlier reading of the same file, given before reading it again: the lists
     // made by this reading take over their memory instead of paging in fresh memory.
     std::unique_ptr<TESRIShapeList> SpareShapes;

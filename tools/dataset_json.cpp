@@ -2,8 +2,10 @@
 
 #include "json_writer.h"
 
+#include "crs/projection_file.h"
 #include "view/document.h"
 
+#include <optional>
 #include <string_view>
 
 namespace quenby {
@@ -29,6 +31,29 @@ std::string_view ShownName(TESRIDataSet::Shown shown)
     case TESRIDataSet::Shown::None: break;
     }
     return "none";
+}
+
+// The .prj file's coordinate system; null without a .prj file.
+void WriteCoordinateSystem(JsonWriter& out, const std::optional<ProjectionFileReading>& reading)
+{
+    if (!reading) {
+        out.Null();
+        return;
+    }
+    if (!reading->System) {
+        out.Raw('{').Key("name").Null().Raw(',').Key("epsg").Null();
+        out.Raw(',').Key("kind").String(NotUnderstoodText()).Raw(',').Key("unit").Null();
+        out.Raw(',').Key("firstLine").String(reading->FirstLine).Raw('}');
+        return;
+    }
+    const CoordinateSystem& system = *reading->System;
+    out.Raw('{').Key("name").String(system.Name).Raw(',').Key("epsg");
+    if (system.EpsgCode)
+        out.Int(*system.EpsgCode);
+    else
+        out.Null();
+    out.Raw(',').Key("kind").String(KindName(system.Kind));
+    out.Raw(',').Key("unit").String(system.UnitName).Raw('}');
 }
 
 void WriteColumns(JsonWriter& out, const TESRIAttributes& attributes, const TextDecoder& decoder, bool summary)
@@ -104,6 +129,8 @@ void WriteDataSetJson(JsonWriter& out, const Document& document, bool summary, b
     out.Raw(',').Key("shown").String(ShownName(shown));
     out.Raw(',').Key("charset").Int(dataSet.Charset());
     out.Raw(',').Key("encoding").String(dataSet.Encoding());
+    out.Raw(',').Key("crs");
+    WriteCoordinateSystem(out, ReadProjectionFileOf(dataSet.ShpFileName()));
     if (coordinateFactor) {
         std::int64_t factor = 1;
         for (int k = 0; k < dataSet.CoordinateExponent(); ++k)

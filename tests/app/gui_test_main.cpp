@@ -1,5 +1,7 @@
 #include "app/quenby_application.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 // GUI tests run in-process on Qt's offscreen platform, under the viewer's own application
@@ -7,6 +9,10 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's remembered choices go to a folder of this run's own, so that every run
+    // starts as a first start.
+    const QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     quenby::QuenbyApplication application(argc, argv);
     return RUN_ALL_TESTS();

@@ -55,7 +55,7 @@ TEST_F(QuenbyDumpTest, PrintsTheDataSetAsJson)
     EXPECT_EQ(run.out,
               "{\"file\":\"" + path +
                   "\",\"polygons\":2,\"lines\":null,\"points\":null,\"shown\":\"polygons\",\"charset\":0,"
-                  "\"encoding\":\"windows-1252\",\"hasAttributes\":true,\n"
+                  "\"encoding\":\"windows-1252\",\"crs\":null,\"hasAttributes\":true,\n"
                   "\"columns\":[\n"
                   "{\"name\":\"NAME\",\"type\":\"C\",\"count\":2,\"values\":[\"A\\\"\\\\\\u0001\xC3\xA9\",\"  x\"]},\n"
                   "{\"name\":\"N\",\"type\":\"N\",\"count\":2,\"values\":[\"-1\",\"12.5\"]}\n"
@@ -71,7 +71,7 @@ TEST_F(QuenbyDumpTest, PrintsTheDataSetAsJson)
     EXPECT_EQ(summary.out,
               "{\"file\":\"" + path +
                   "\",\"polygons\":2,\"lines\":null,\"points\":null,\"shown\":\"polygons\",\"charset\":0,"
-                  "\"encoding\":\"windows-1252\",\"hasAttributes\":true,\n"
+                  "\"encoding\":\"windows-1252\",\"crs\":null,\"hasAttributes\":true,\n"
                   "\"columns\":[\n"
                   "{\"name\":\"NAME\",\"type\":\"C\",\"count\":2},\n"
                   "{\"name\":\"N\",\"type\":\"N\",\"count\":2}\n"
@@ -87,7 +87,7 @@ TEST_F(QuenbyDumpTest, PointsWithoutTable)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "{\"file\":\"" + path +
                            "\",\"polygons\":null,\"lines\":null,\"points\":2,\"shown\":\"points\",\"charset\":0,"
-                           "\"encoding\":\"windows-1252\",\"hasAttributes\":false,\n"
+                           "\"encoding\":\"windows-1252\",\"crs\":null,\"hasAttributes\":false,\n"
                            "\"columns\":null}\n");
     const ToolRun full = Dump({path});
     EXPECT_EQ(full.exitCode, 0);
@@ -139,7 +139,7 @@ TEST_F(QuenbyDumpTest, PathThatIsNotUtf8IsOpenedAndWrittenAsUtf8)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "{\"file\":\"" + shown +
                            "\",\"polygons\":null,\"lines\":null,\"points\":1,\"shown\":\"points\",\"charset\":0,"
-                           "\"encoding\":\"windows-1252\",\"hasAttributes\":false,\n"
+                           "\"encoding\":\"windows-1252\",\"crs\":null,\"hasAttributes\":false,\n"
                            "\"columns\":null}\n");
 }
 
@@ -153,7 +153,7 @@ TEST_F(QuenbyDumpTest, FitCoordinatesPrintsTheFactorAndTheFittedCoordinates)
     const std::string path = dir_.Write("utm.shp", shp);
     const std::string head = "{\"file\":\"" + path +
                              "\",\"polygons\":null,\"lines\":1,\"points\":null,\"shown\":\"lines\",\"charset\":0,"
-                             "\"encoding\":\"windows-1252\"";
+                             "\"encoding\":\"windows-1252\",\"crs\":null";
     const std::string tail = ",\"hasAttributes\":false,\n\"columns\":null,\n\"records\":[\n";
     // In millionths of a metre 500000 m becomes the low 32 bits of 5e11, 1783793664, and
     // 4000000 m those of 4e12, 1385447424.
@@ -172,10 +172,55 @@ TEST_F(QuenbyDumpTest, FitCoordinatesPrintsTheFactorAndTheFittedCoordinates)
     Bytes degrees = test::ShpHeader(1);
     degrees.Append(test::PointRecord(1, {-179.5, 89.25}));
     const ToolRun fittedDegrees = Dump({"--fit-coordinates", dir_.Write("degrees.shp", degrees)});
-    EXPECT_NE(fittedDegrees.out.find("\"encoding\":\"windows-1252\",\"coordinateFactor\":1000000,\"hasAttributes\""),
+    EXPECT_NE(fittedDegrees.out.find("\"encoding\":\"windows-1252\",\"crs\":null,\"coordinateFactor\":1000000,\"hasAttributes\""),
               std::string::npos)
         << fittedDegrees.out;
     EXPECT_NE(fittedDegrees.out.find("{\"recNo\":1,\"x\":-179500000,\"y\":89250000}"), std::string::npos);
+}
+
+// The .prj beside the main file, with and without the summary; a text PROJ cannot read is
+// printed as not understood, with its first line, and loads the same shapes.
+TEST_F(QuenbyDumpTest, PrintsTheCoordinateSystemAfterTheEncoding)
+{
+    const std::string utm17 =
+        R"(PROJCS["NAD_1983_UTM_Zone_17N",GEOGCS["GCS_North_American_1983",DATUM["D_North_American_1983",)"
+        R"(SPHEROID["GRS_1980",6378137.0,298.257222101]],PRIMEM["Greenwich",0.0],)"
+        R"(UNIT["Degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],)"
+        R"(PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],)"
+        R"(PARAMETER["Central_Meridian",-81.0],PARAMETER["Scale_Factor",0.9996],)"
+        R"(PARAMETER["Latitude_Of_Origin",0.0],UNIT["Meter",1.0]])";
+    const struct {
+        const char* what;
+        std::string prj;
+        std::string crs;
+    } cases[] = {
+        {"projected", utm17,
+         R"({"name":"NAD83 / UTM zone 17N","epsg":26917,"kind":"projected","unit":"metre"})"},
+        {"no EPSG code",
+         R"w(GEOGCS["GRS 1980(IUGG, 1980)",DATUM["D_unknown",SPHEROID["GRS80",6378137,298.257222101]],)w"
+         R"(PRIMEM["Greenwich",0],UNIT["Degree",0.017453292519943295]])",
+         R"w({"name":"GRS 1980(IUGG, 1980)","epsg":null,"kind":"geographic","unit":"Degree"})w"},
+        {"garbage", "not \"a\" system\nsecond line",
+         R"({"name":null,"epsg":null,"kind":"not understood","unit":null,"firstLine":"not \"a\" system"})"},
+        {"binary", std::string("\x00\x01\x02\xFF", 4),
+         R"({"name":null,"epsg":null,"kind":"not understood","unit":null,"firstLine":")"
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
+    };
+    Bytes shp = test::ShpHeader(1);
+    shp.Append(test::PointRecord(1, {-179.5, 89.25}));
+    const std::string path = dir_.Write("place.shp", shp);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir_.Write("place.prj", c.prj);
+        for (const char* summary : {"--summary", ""}) {
+            const ToolRun run = Dump(*summary ? std::vector<std::string>{summary, path} : std::vector<std::string>{path});
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_NE(run.out.find("\"encoding\":\"windows-1252\",\"crs\":" + c.crs + ",\"hasAttributes\":false"),
+                      std::string::npos)
+                << run.out;
+            EXPECT_NE(run.out.find("\"points\":1,"), std::string::npos) << run.out;
+        }
+    }
 }
 
 TEST_F(QuenbyDumpTest, BadUsageExitsWithTwoAndHelpWithZero)
