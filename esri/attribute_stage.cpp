@@ -2,6 +2,7 @@
 
 #include "charset.h"
 #include "code_page_file.h"
+#include "errors.h"
 #include "shapefile_sources.h"
 #include "table_records.h"
 #include "dbf/dbf.h"
@@ -36,6 +37,9 @@ bool TESRIDataSet::ReadAttributes(const ShapefileSources& sources)
             return false;
         source = std::move(opened);
         table = std::make_unique<TDBF>(std::make_unique<SharedByteSource>(source));
+    } catch (const EArchiveError&) {
+        // A damaged archive is no missing table: the load fails with its message.
+        throw;
     } catch (const std::exception&) {
         // A table that cannot be opened or whose header is refused shows no attributes.
         FAttributes = std::make_unique<TESRIAttributes>();

@@ -6,16 +6,19 @@
 #include "map_unit_conversion.h"
 #include "prefault.h"
 #include "shape_reader.h"
+#include "shapefile_location.h"
 #include "shapefile_sources.h"
 #include "dbf/byte_stream.h"
 
 namespace quenby {
 
 TESRIDataSet::TESRIDataSet(const std::string& shpFileName, LoadOptions options)
-    : TESRIDataSet(shpFileName,
-                   ShapefileFiles(shpFileName, ReplaceExtension(shpFileName, "DBF"),
-                                  ReplaceExtension(shpFileName, "CPG")),
-                   options)
+    : TESRIDataSet(LocateShapefile(shpFileName), options)
+{
+}
+
+TESRIDataSet::TESRIDataSet(const ShapefileLocation& location, LoadOptions options)
+    : TESRIDataSet(location.name, *location.sources, options)
 {
 }
 

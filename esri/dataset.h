@@ -14,6 +14,7 @@ namespace quenby {
 
 class MapUnitConversion;
 class ShapefileSources;
+struct ShapefileLocation;
 struct MainFileContents;
 
 // How a data set is loaded.
@@ -30,8 +31,11 @@ struct LoadOptions {
 class TESRIDataSet {
 public:
     // Reads the main file at shpFileName and its companions, named by ReplaceExtension with
-    // "DBF" and "CPG" and found ignoring case. Throws EFOpenError, EStructureError
-    // ("<path> has an incorrect structure"), EInvalidOp, EInOutError or std::bad_alloc.
+    // "DBF" and "CPG" and found ignoring case. shpFileName may also name a zip archive that
+    // holds one shapefile, or a shapefile inside one ("data.zip/inner/roads.shp"): ShpFileName()
+    // is then the archive's path, "/" and the member's (LocateShapefile). Throws EFOpenError,
+    // EStructureError ("<path> has an incorrect structure"), EArchiveError, EInvalidOp,
+    // EInOutError or std::bad_alloc.
     explicit TESRIDataSet(const std::string& shpFileName, LoadOptions options = {});
     // Reads the three files from sources; shpFileName names the data set in its messages.
     TESRIDataSet(const std::string& shpFileName, const ShapefileSources& sources, LoadOptions options = {});
@@ -71,6 +75,7 @@ public:
     static std::uint8_t CharsetByCodePage(std::string_view codePage);
 
 private:
+    TESRIDataSet(const ShapefileLocation& location, LoadOptions options);
     bool ReadShapes(const ShapefileSources& sources);
     bool ReadMainFileWith(const ShapefileSources& sources, MapUnitConversion& conversion, MainFileContents& contents);
     bool ReadAttributes(const ShapefileSources& sources);

@@ -3,6 +3,7 @@
 #include "json_writer.h"
 
 #include "dbf/byte_source.h"
+#include "esri/archive_path.h"
 #include "esri/errors.h"
 #include "view/document.h"
 
@@ -55,7 +56,7 @@ int Run(int argc, char* argv[])
     }
 
     // The path goes to the system as the bytes it came in; only the JSON output makes text of it.
-    if (!quenby::FileExists(path)) {
+    if (!quenby::ShapefileExists(path)) {
         std::fprintf(stderr, "File \"%s\" does not exist\n", path.c_str());
         return ExitLoadFailed;
     }

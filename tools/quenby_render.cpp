@@ -3,6 +3,7 @@
 // into an image and never starts a window system connection.
 #include "atomic_file.h"
 
+#include "esri/archive_path.h"
 #include "esri/errors.h"
 #include "view/document.h"
 #include "view/map_picture.h"
@@ -57,13 +58,6 @@ std::optional<Size> ParseSize(std::string_view text)
     if (!width || !height)
         return std::nullopt;
     return Size{*width, *height};
-}
-
-// A path that names something other than a directory, as the viewer asks before loading.
-bool FileExists(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 int BadUsage(const std::string& complaint)
@@ -122,7 +116,7 @@ int main(int argc, char* argv[])
     const std::string& input = paths[0];
     const std::string& output = paths[1];
 
-    if (!FileExists(input)) {
+    if (!quenby::ShapefileExists(input)) {
         std::fprintf(stderr, "File \"%s\" does not exist\n", input.c_str());
         return ExitFailed;
     }
