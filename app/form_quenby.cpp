@@ -16,6 +16,7 @@
 #include "view/map_preview.h"
 #include "view/map_split.h"
 #include "dbf/byte_source.h"
+#include "esri/archive_path.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +83,9 @@ TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
     FShowMessage = [this](const QString& text) {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
         box.exec();
+    };
+    FChooseShapefile = [this](const QString& archive, const QList<ArchiveChoice>& choices) {
+        return ArchiveChooser::Ask(this, archive, choices);
     };
     FSizeMove = new SizeMoveDebounce([this] { WMEnterSizeMove(); }, [this] { WMExitSizeMove(); }, this);
     FRenderer = std::make_unique<MapRenderer>();
@@ -186,8 +190,8 @@ void TFormQuenby::CreateComponents()
     OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
     OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDlg->setFileMode(QFileDialog::AnyFile); // the chosen file need not exist
-    OpenDlg->setNameFilters({QStringLiteral("ESRI Shape File (*.shp)"), QStringLiteral("All Files (*)")});
-    OpenDlg->selectNameFilter(QStringLiteral("ESRI Shape File (*.shp)"));
+    OpenDlg->setNameFilters({QStringLiteral("ESRI Shape File (*.shp *.zip)"), QStringLiteral("All Files (*)")});
+    OpenDlg->selectNameFilter(QStringLiteral("ESRI Shape File (*.shp *.zip)"));
     OpenDlg->setDefaultSuffix(QStringLiteral("shp"));
     CreateRecordCommands();
 
@@ -267,13 +271,20 @@ bool TFormQuenby::LoadFile(const QString& path)
     return LoadFile(QFile::encodeName(path));
 }
 
-bool TFormQuenby::LoadFile(const QByteArray& path)
+bool TFormQuenby::LoadFile(const QByteArray& requestedPath)
 {
-    const QString shownPath = QFile::decodeName(path);
-    if (!FileExists(path.toStdString())) {
-        FShowMessage(QStringLiteral("File \"") + shownPath + QStringLiteral("\" does not exist"));
+    if (!ShapefileExists(requestedPath.toStdString())) {
+        FShowMessage(QStringLiteral("File \"") + QFile::decodeName(requestedPath) + QStringLiteral("\" does not exist"));
         return false;
     }
+    const std::optional<QByteArray> chosen = ChooseArchiveShapefile(requestedPath, FChooseShapefile);
+    if (!chosen)
+        return false;
+    const QByteArray& path = *chosen;
+    // The command line's archive names the chosen shapefile from now on: later activations
+    // load it again rather than ask once more.
+    if (path != requestedPath && !FArguments.isEmpty() && FArguments.first() == requestedPath)
+        FArguments.first() = path;
     const BusyCursor busy;
     StopBackgroundPainting();
     DropDocument();
@@ -297,7 +308,8 @@ bool TFormQuenby::LoadFile(const QByteArray& path)
     if (FSizing && clientHeight > 0)
         FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     RecreateBuffer();
-    setWindowTitle(FDataSet->Title(shownPath));
+    // The data set's name: the path, or for an archive's only shapefile the archive and the member.
+    setWindowTitle(FDataSet->Title(QFile::decodeName(QByteArray::fromStdString(FDataSet->DataSet().ShpFileName()))));
     img->setAccessibleDescription(MapDescription(FDataSet.get(), std::nullopt));
     SetCenter();
     grd->viewport()->update();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive_chooser.h"
+
 #include "view/document.h"
 #include "view/map_painter.h"
 #include "view/map_renderer.h"
@@ -86,8 +88,10 @@ public:
 
     // Opens the shapefile at path, the bytes the file system takes, as the new document, its
     // coordinates fitted when the choice "Fit coordinates" is on; the title and the messages
-    // show the path decoded, with U+FFFD for bytes that are no text. False, after a message,
-    // when no file is there. Throws what the data set's constructor throws; the document is
+    // show the path decoded, with U+FFFD for bytes that are no text. path may lead into a zip
+    // archive ("data.zip/inner/roads.shp"), or name one: of several shapefiles in it the user
+    // chooses one. False, after a message, when no file is there, and when the user cancels
+    // the choice. Throws what the data set's constructor throws; the document is
     // then closed.
     bool LoadFile(const QByteArray& path);
     // The same with path as text, turned into the file system's bytes.
@@ -124,6 +128,8 @@ public:
 
     // Replaces the plain message box (tests record the text instead).
     void SetMessageSink(std::function<void(const QString&)> sink) { FShowMessage = std::move(sink); }
+    // Replaces the chooser of a shapefile in an archive that holds several (tests choose).
+    void SetArchiveChooser(ArchiveChooserFunction chooser) { FChooseShapefile = std::move(chooser); }
     // Replaces the platform's cursor position on the screen (tests place it).
     void SetCursorSource(std::function<QPoint()> source) { FCursorPos = std::move(source); }
     // A document whose first paint takes budget or longer is drawn in the background from then
@@ -134,7 +140,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    // One local .shp file dropped on the window is opened; any other drag is refused.
+    // One local .shp or .zip file dropped on the window is opened; any other drag is refused.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -228,6 +234,7 @@ private:
     bool FDeactivatedToOwnWindow = false;
     std::function<void(const QString&)> FShowMessage;
     std::function<QPoint()> FCursorPos;
+    ArchiveChooserFunction FChooseShapefile;
 };
 
 } // namespace quenby

@@ -56,6 +56,9 @@ public:
     {
         const std::lock_guard guard(archive_->lock_);
         Open();
+        // Nothing will be read of a member declared empty: whether it is, is seen now.
+        if (checked_ && !stored_ && member_.size == 0)
+            CheckEnd();
     }
 
     ~ZipMemberSource() override
@@ -164,21 +167,26 @@ private:
                 Fail(failed ? Reason(zip_file_get_error(file_)) : "its data does not match its declared size");
             return done;
         }
-        if (position_ == member_.size) {
-            // libzip compares the checksum and the size when it finds the end of the data.
-            std::byte probe{};
-            const zip_int64_t more = zip_fread(file_, &probe, 1);
-            if (more < 0 && checked_)
-                Fail(Reason(zip_file_get_error(file_)));
-            if (more > 0 && checked_)
-                Fail("its data does not match its declared size");
-            if (more != 0) {
-                zip_fclose(file_);
-                file_ = nullptr;
-                Open();
-            }
-        }
+        if (position_ == member_.size)
+            CheckEnd();
         return done;
+    }
+
+    // At the declared end of an inflated member: libzip compares the checksum and the size
+    // when it finds the end of the data, which one more read looks for.
+    void CheckEnd() const
+    {
+        std::byte probe{};
+        const zip_int64_t more = zip_fread(file_, &probe, 1);
+        if (more < 0 && checked_)
+            Fail(Reason(zip_file_get_error(file_)));
+        if (more > 0 && checked_)
+            Fail("its data does not match its declared size");
+        if (more != 0) {
+            zip_fclose(file_);
+            file_ = nullptr;
+            Open();
+        }
     }
 
     std::shared_ptr<ZipArchive> archive_;
