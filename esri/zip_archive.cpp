@@ -349,6 +349,9 @@ void ZipArchive::CheckReadable(const ZipMember& member) const
     if (member.method != ZIP_CM_STORE && member.method != ZIP_CM_DEFLATE)
         throw EArchiveError(MemberMessage(member, "it is compressed by a method that cannot be read (method " +
                                                       std::to_string(member.method) + ")"));
+    // Nothing larger than the archive is read into memory, whatever its directory says.
+    if (member.compressedSize > source_->Size())
+        throw EArchiveError(MemberMessage(member, "its data does not match its declared size"));
     const bool sizesAgree = member.method == ZIP_CM_STORE
                                 ? member.size == member.compressedSize
                                 : member.size <= member.compressedSize * MaxDeflateRatio + DeflateSlack;
