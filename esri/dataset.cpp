@@ -59,6 +59,7 @@ bool TESRIDataSet::ReadShapes(const ShapefileSources& sources)
     FPointList = std::move(contents.Points);
     coordinateExponent_ = conversion.Exponent();
     coordinatesWrap_ = conversion.Wrapped();
+    coordinatesFold_ = conversion.Folded();
     return complete;
 }
 

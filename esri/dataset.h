@@ -65,6 +65,10 @@ public:
     // Some point or polygon or polyline box lies outside the 32-bit range of map units: the map
     // wraps around.
     bool CoordinatesWrap() const { return coordinatesWrap_; }
+    // The map wraps and its picture is folded: the points' X values, or their Y values, lie in
+    // more than one period of 2^32 map units. A map that wraps without folding shows whole,
+    // moved by whole periods.
+    bool CoordinatesFold() const { return coordinatesFold_; }
 
     // The one list users see: polygons, else polylines, else points, each only when it holds
     // at least one record.
@@ -95,6 +99,7 @@ private:
     LoadOptions options_;
     int coordinateExponent_ = 6;
     bool coordinatesWrap_ = false;
+    bool coordinatesFold_ = false;
     std::optional<std::uint8_t> languageDriver_; // of a table whose header was accepted
     std::optional<std::string> codePageLine_;    // of a code-page file
 };
