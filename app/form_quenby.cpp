@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDropEvent>
+#include <QSettings>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -52,6 +53,7 @@ constexpr int CollapseLimit = 30;        // a splitter drag leaving the map area
 constexpr int MinAttributeHeight = 30;   // a splitter drag leaves the attribute area at least this high
 constexpr int ClickSlop = 2;             // a release this many pixels or fewer from the press is a click
 constexpr QLatin1String FitCoordinatesOption("--fit-coordinates");
+constexpr QLatin1String FitCoordinatesSetting("View/FitCoordinates");
 
 // A group box whose one child fills it; the child is added by the caller.
 QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* parent)
@@ -78,8 +80,10 @@ TFormQuenby::TFormQuenby(const QStringList& arguments, QWidget* parent) : TFormQ
 TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
     : QMainWindow(parent), FArguments(std::move(arguments)), FCursorPos([] { return QCursor::pos(); })
 {
-    // The first argument is the file whatever it says; the option may follow it.
-    FFitCoordinates = FArguments.size() > 1 && FArguments.mid(1).contains(FitCoordinatesOption);
+    // The first argument is the file whatever it says; the option may follow it, and turns the
+    // choice on for this start only. Otherwise the choice is the user's last one, off at first.
+    FFitCoordinates = (FArguments.size() > 1 && FArguments.mid(1).contains(FitCoordinatesOption)) ||
+                      QSettings().value(FitCoordinatesSetting, false).toBool();
     FShowMessage = [this](const QString& text) {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
         box.exec();
@@ -257,6 +261,7 @@ void TFormQuenby::Exit1Click()
 void TFormQuenby::FitCoordinates1Click()
 {
     FFitCoordinates = FitCoordinates1->isChecked();
+    QSettings().setValue(FitCoordinatesSetting, FFitCoordinates);
     if (!FDataSet)
         return;
     try {

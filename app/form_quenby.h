@@ -64,7 +64,8 @@ public:
     void Open1Click();
     void Close1Click();
     void Exit1Click();
-    // Takes the state of View > Fit coordinates and loads the open document again with it.
+    // Takes the state of View > Fit coordinates, remembers it for later starts and loads the open
+    // document again with it.
     void FitCoordinates1Click();
     void Splitter1Moved();
     void imgPaint(QPainter& canvas);
@@ -118,7 +119,8 @@ public:
     bool Dragging() const { return FDragging; }
     // The selected record's index in the shown list.
     std::optional<int> Selected() const { return FSelected; }
-    // The choice View > Fit coordinates: off at every start unless the command line asks for it.
+    // The choice View > Fit coordinates: as the user last set it (off until then), or on for a
+    // start whose command line asks for it.
     bool FitCoordinates() const { return FFitCoordinates; }
     // The client area: the window below its menu bar.
     int ClientWidth() const;

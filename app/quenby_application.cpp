@@ -27,6 +27,8 @@ QuenbyApplication::QuenbyApplication(int& argc, char** argv) : QApplication(argc
 {
     // Lets the desktop match the windows to the installed entry and its icon (Wayland's app id).
     setDesktopFileName(QStringLiteral("io.github.quenby.Quenby"));
+    // The user's choices are remembered in Qt's settings, under this name.
+    setOrganizationName(QStringLiteral("Quenby"));
     // Every window's icon; a build without the icon file has none (QIcon of a missing file
     // would not be null, so the file is asked for first).
     const QString icon = QStringLiteral(":/icons/quenby.svg");
