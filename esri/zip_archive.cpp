@@ -19,6 +19,8 @@ namespace {
 // declared size is trusted with memory.
 constexpr std::int64_t MaxDeflateRatio = 1032;
 constexpr std::int64_t DeflateSlack = 1024;
+// Stored members up to this size are copied into memory rather than read in place.
+constexpr std::int64_t SmallMember = 1 << 20;
 
 std::string Quoted(std::string_view text)
 {
@@ -368,9 +370,17 @@ std::unique_ptr<ByteSource> ZipArchive::OpenStream(const ZipMember& member)
 std::unique_ptr<ByteSource> ZipArchive::OpenWhole(const ZipMember& member)
 {
     CheckReadable(member);
-    if (member.method == ZIP_CM_STORE)
+    if (member.method != ZIP_CM_STORE)
+        return Inflated(member);
+    if (member.size > SmallMember)
         return std::make_unique<ZipMemberSource>(shared_from_this(), member, false);
-    return Inflated(member);
+    // A small member (a code-page file, a short table) is read whole and checked: its damage is
+    // then reported as the archive's, not as a failed read of the file.
+    auto bytes = std::make_shared<std::vector<std::byte>>(static_cast<std::size_t>(member.size));
+    const ZipMemberSource checked(shared_from_this(), member, true);
+    if (checked.ReadAt(0, bytes->data(), bytes->size()) != bytes->size())
+        throw EArchiveError(MemberMessage(member, "its data does not match its declared size"));
+    return std::make_unique<MemoryByteSource>(MemoryByteSource::Bytes(std::move(bytes)));
 }
 
 std::unique_ptr<ByteSource> ZipArchive::Inflated(const ZipMember& member)

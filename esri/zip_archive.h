@@ -53,8 +53,9 @@ public:
     // the last byte has been read. Throws EArchiveError when it cannot be read; its reads throw
     // EArchiveError when its data turns out damaged.
     std::unique_ptr<ByteSource> OpenStream(const ZipMember& member);
-    // The member's bytes for reads anywhere: a stored member in place (its checksum is not
-    // compared), a deflated one inflated whole into memory and checked. Throws EArchiveError.
+    // The member's bytes for reads anywhere: a large stored member in place (its checksum is not
+    // compared; a read of damaged data comes back short), a small one copied into memory and
+    // checked, a deflated one inflated whole into memory and checked. Throws EArchiveError.
     std::unique_ptr<ByteSource> OpenWhole(const ZipMember& member);
 
     // "Cannot read "<member>" from the archive "<path>": <reason>".

@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const quenby::EArchiveError&) {
         } catch (const quenby::EStructureError&) {
         } catch (const quenby::EInvalidOp&) {
+        } catch (const quenby::EInOutError&) {
+            // a table read in place from damaged archive bytes
         }
     }
     const std::vector<quenby::ZipMember>& members = archive->Members();
