@@ -59,8 +59,16 @@ public:
         const std::lock_guard guard(archive_->lock_);
         Open();
         // Nothing will be read of a member declared empty: whether it is, is seen now.
-        if (checked_ && !stored_ && member_.size == 0)
-            CheckEnd();
+        if (checked_ && !stored_ && member_.size == 0) {
+            try {
+                CheckEnd();
+            } catch (...) {
+                // No destructor runs for a constructor that throws.
+                if (file_ != nullptr)
+                    zip_fclose(file_);
+                throw;
+            }
+        }
     }
 
     ~ZipMemberSource() override
