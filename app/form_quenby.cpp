@@ -16,11 +16,13 @@
 #include "view/map_preview.h"
 #include "view/map_split.h"
 #include "dbf/byte_source.h"
+#include "esri/archive_path.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QDropEvent>
+#include <QSettings>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -51,6 +53,7 @@ constexpr int CollapseLimit = 30;        // a splitter drag leaving the map area
 constexpr int MinAttributeHeight = 30;   // a splitter drag leaves the attribute area at least this high
 constexpr int ClickSlop = 2;             // a release this many pixels or fewer from the press is a click
 constexpr QLatin1String FitCoordinatesOption("--fit-coordinates");
+constexpr QLatin1String FitCoordinatesSetting("View/FitCoordinates");
 
 // A group box whose one child fills it; the child is added by the caller.
 QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* parent)
@@ -77,11 +80,16 @@ TFormQuenby::TFormQuenby(const QStringList& arguments, QWidget* parent) : TFormQ
 TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
     : QMainWindow(parent), FArguments(std::move(arguments)), FCursorPos([] { return QCursor::pos(); })
 {
-    // The first argument is the file whatever it says; the option may follow it.
-    FFitCoordinates = FArguments.size() > 1 && FArguments.mid(1).contains(FitCoordinatesOption);
+    // The first argument is the file whatever it says; the option may follow it, and turns the
+    // choice on for this start only. Otherwise the choice is the user's last one, off at first.
+    FFitCoordinates = (FArguments.size() > 1 && FArguments.mid(1).contains(FitCoordinatesOption)) ||
+                      QSettings().value(FitCoordinatesSetting, false).toBool();
     FShowMessage = [this](const QString& text) {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
         box.exec();
+    };
+    FChooseShapefile = [this](const QString& archive, const QList<ArchiveChoice>& choices) {
+        return ArchiveChooser::Ask(this, archive, choices);
     };
     FSizeMove = new SizeMoveDebounce([this] { WMEnterSizeMove(); }, [this] { WMExitSizeMove(); }, this);
     FRenderer = std::make_unique<MapRenderer>();
@@ -186,8 +194,8 @@ void TFormQuenby::CreateComponents()
     OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
     OpenDlg->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDlg->setFileMode(QFileDialog::AnyFile); // the chosen file need not exist
-    OpenDlg->setNameFilters({QStringLiteral("ESRI Shape File (*.shp)"), QStringLiteral("All Files (*)")});
-    OpenDlg->selectNameFilter(QStringLiteral("ESRI Shape File (*.shp)"));
+    OpenDlg->setNameFilters({QStringLiteral("ESRI Shape File (*.shp *.zip)"), QStringLiteral("All Files (*)")});
+    OpenDlg->selectNameFilter(QStringLiteral("ESRI Shape File (*.shp *.zip)"));
     OpenDlg->setDefaultSuffix(QStringLiteral("shp"));
     CreateRecordCommands();
     CreatePropertiesCommands();
@@ -254,6 +262,7 @@ void TFormQuenby::Exit1Click()
 void TFormQuenby::FitCoordinates1Click()
 {
     FFitCoordinates = FitCoordinates1->isChecked();
+    QSettings().setValue(FitCoordinatesSetting, FFitCoordinates);
     if (!FDataSet)
         return;
     try {
@@ -268,13 +277,20 @@ bool TFormQuenby::LoadFile(const QString& path)
     return LoadFile(QFile::encodeName(path));
 }
 
-bool TFormQuenby::LoadFile(const QByteArray& path)
+bool TFormQuenby::LoadFile(const QByteArray& requestedPath)
 {
-    const QString shownPath = QFile::decodeName(path);
-    if (!FileExists(path.toStdString())) {
-        FShowMessage(QStringLiteral("File \"") + shownPath + QStringLiteral("\" does not exist"));
+    if (!ShapefileExists(requestedPath.toStdString())) {
+        FShowMessage(QStringLiteral("File \"") + QFile::decodeName(requestedPath) + QStringLiteral("\" does not exist"));
         return false;
     }
+    const std::optional<QByteArray> chosen = ChooseArchiveShapefile(requestedPath, FChooseShapefile);
+    if (!chosen)
+        return false;
+    const QByteArray& path = *chosen;
+    // The command line's archive names the chosen shapefile from now on: later activations
+    // load it again rather than ask once more.
+    if (path != requestedPath && !FArguments.isEmpty() && FArguments.first() == requestedPath)
+        FArguments.first() = path;
     const BusyCursor busy;
     StopBackgroundPainting();
     DropDocument();
@@ -298,7 +314,8 @@ bool TFormQuenby::LoadFile(const QByteArray& path)
     if (FSizing && clientHeight > 0)
         FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     RecreateBuffer();
-    setWindowTitle(FDataSet->Title(shownPath));
+    // The data set's name: the path, or for an archive's only shapefile the archive and the member.
+    setWindowTitle(FDataSet->Title(QFile::decodeName(QByteArray::fromStdString(FDataSet->DataSet().ShpFileName()))));
     img->setAccessibleDescription(MapDescription(FDataSet.get(), std::nullopt));
     SetCenter();
     grd->viewport()->update();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coordinate_status_line.h"
+#include "archive_chooser.h"
 
 #include "view/document.h"
 #include "view/map_painter.h"
@@ -66,7 +67,8 @@ public:
     void Open1Click();
     void Close1Click();
     void Exit1Click();
-    // Takes the state of View > Fit coordinates and loads the open document again with it.
+    // Takes the state of View > Fit coordinates, remembers it for later starts and loads the open
+    // document again with it.
     void FitCoordinates1Click();
     void Splitter1Moved();
     // File > Properties: shows the non-modal properties dialog of the open document.
@@ -94,8 +96,10 @@ public:
 
     // Opens the shapefile at path, the bytes the file system takes, as the new document, its
     // coordinates fitted when the choice "Fit coordinates" is on; the title and the messages
-    // show the path decoded, with U+FFFD for bytes that are no text. False, after a message,
-    // when no file is there. Throws what the data set's constructor throws; the document is
+    // show the path decoded, with U+FFFD for bytes that are no text. path may lead into a zip
+    // archive ("data.zip/inner/roads.shp"), or name one: of several shapefiles in it the user
+    // chooses one. False, after a message, when no file is there, and when the user cancels
+    // the choice. Throws what the data set's constructor throws; the document is
     // then closed.
     bool LoadFile(const QByteArray& path);
     // The same with path as text, turned into the file system's bytes.
@@ -124,7 +128,8 @@ public:
     bool ShowsCoordinates() const;
     // The selected record's index in the shown list.
     std::optional<int> Selected() const { return FSelected; }
-    // The choice View > Fit coordinates: off at every start unless the command line asks for it.
+    // The choice View > Fit coordinates: as the user last set it (off until then), or on for a
+    // start whose command line asks for it.
     bool FitCoordinates() const { return FFitCoordinates; }
     // The client area: the window below its menu bar.
     int ClientWidth() const;
@@ -134,6 +139,8 @@ public:
 
     // Replaces the plain message box (tests record the text instead).
     void SetMessageSink(std::function<void(const QString&)> sink) { FShowMessage = std::move(sink); }
+    // Replaces the chooser of a shapefile in an archive that holds several (tests choose).
+    void SetArchiveChooser(ArchiveChooserFunction chooser) { FChooseShapefile = std::move(chooser); }
     // Replaces the platform's cursor position on the screen (tests place it).
     void SetCursorSource(std::function<QPoint()> source) { FCursorPos = std::move(source); }
     // A document whose first paint takes budget or longer is drawn in the background from then
@@ -144,7 +151,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    // One local .shp file dropped on the window is opened; any other drag is refused.
+    // One local .shp or .zip file dropped on the window is opened; any other drag is refused.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -250,6 +257,7 @@ private:
     std::function<QPoint()> FCursorPos;
     // The open document's coordinate system, read from its .prj when first asked for.
     std::optional<std::optional<CoordinateSystem>> FCoordinateSystem;
+    ArchiveChooserFunction FChooseShapefile;
 };
 
 } // namespace quenby

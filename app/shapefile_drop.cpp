@@ -15,7 +15,8 @@ std::optional<QString> DroppedShapefile(const QMimeData* data)
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return std::nullopt;
     const QString path = urls.first().toLocalFile();
-    if (!path.endsWith(QStringLiteral(".shp"), Qt::CaseInsensitive))
+    if (!path.endsWith(QStringLiteral(".shp"), Qt::CaseInsensitive) &&
+        !path.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive))
         return std::nullopt;
     return path;
 }

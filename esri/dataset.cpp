@@ -8,6 +8,7 @@
 #include "map_unit_conversion.h"
 #include "prefault.h"
 #include "shape_reader.h"
+#include "shapefile_location.h"
 #include "shapefile_sources.h"
 #include "dbf/byte_stream.h"
 #include "dbf/dbf.h"
@@ -17,10 +18,12 @@
 namespace quenby {
 
 TESRIDataSet::TESRIDataSet(const std::string& shpFileName, LoadOptions options)
-    : TESRIDataSet(shpFileName,
-                   ShapefileFiles(shpFileName, ReplaceExtension(shpFileName, "DBF"),
-                                  ReplaceExtension(shpFileName, "CPG")),
-                   options)
+    : TESRIDataSet(LocateShapefile(shpFileName), options)
+{
+}
+
+TESRIDataSet::TESRIDataSet(const ShapefileLocation& location, LoadOptions options)
+    : TESRIDataSet(location.name, *location.sources, options)
 {
 }
 
@@ -62,6 +65,7 @@ bool TESRIDataSet::ReadShapes(const ShapefileSources& sources)
     tally_ = contents.Tally;
     coordinateExponent_ = conversion.Exponent();
     coordinatesWrap_ = conversion.Wrapped();
+    coordinatesFold_ = conversion.Folded();
     return complete;
 }
 
@@ -83,6 +87,9 @@ bool TESRIDataSet::ReadAttributes(const ShapefileSources& sources)
         if (!source)
             return false;
         table = std::make_unique<TDBF>(std::move(source));
+    } catch (const EArchiveError&) {
+        // A damaged archive is no missing table: the load fails with its message.
+        throw;
     } catch (const std::exception&) {
         // A table that cannot be opened or whose header is refused shows no attributes.
         FAttributes = std::make_unique<TESRIAttributes>();

@@ -15,6 +15,7 @@ namespace quenby {
 
 class MapUnitConversion;
 class ShapefileSources;
+struct ShapefileLocation;
 struct MainFileContents;
 
 // How a data set is loaded.
@@ -31,8 +32,11 @@ struct LoadOptions {
 class TESRIDataSet {
 public:
     // Reads the main file at shpFileName and its companions, named by ReplaceExtension with
-    // "DBF" and "CPG" and found ignoring case. Throws EFOpenError, EStructureError
-    // ("<path> has an incorrect structure"), EInvalidOp, EInOutError or std::bad_alloc.
+    // "DBF" and "CPG" and found ignoring case. shpFileName may also name a zip archive that
+    // holds one shapefile, or a shapefile inside one ("data.zip/inner/roads.shp"): ShpFileName()
+    // is then the archive's path, "/" and the member's (LocateShapefile). Throws EFOpenError,
+    // EStructureError ("<path> has an incorrect structure"), EArchiveError, EInvalidOp,
+    // EInOutError or std::bad_alloc.
     explicit TESRIDataSet(const std::string& shpFileName, LoadOptions options = {});
     // Reads the three files from sources; shpFileName names the data set in its messages.
     TESRIDataSet(const std::string& shpFileName, const ShapefileSources& sources, LoadOptions options = {});
@@ -72,6 +76,10 @@ public:
     // Some point or polygon or polyline box lies outside the 32-bit range of map units: the map
     // wraps around.
     bool CoordinatesWrap() const { return coordinatesWrap_; }
+    // The map wraps and its picture is folded: the points' X values, or their Y values, lie in
+    // more than one period of 2^32 map units. A map that wraps without folding shows whole,
+    // moved by whole periods.
+    bool CoordinatesFold() const { return coordinatesFold_; }
 
     // The one list users see: polygons, else polylines, else points, each only when it holds
     // at least one record.
@@ -82,6 +90,7 @@ public:
     static std::uint8_t CharsetByCodePage(std::string_view codePage);
 
 private:
+    TESRIDataSet(const ShapefileLocation& location, LoadOptions options);
     bool ReadShapes(const ShapefileSources& sources);
     bool ReadMainFileWith(const ShapefileSources& sources, MapUnitConversion& conversion, MainFileContents& contents);
     bool ReadAttributes(const ShapefileSources& sources);
@@ -103,6 +112,7 @@ private:
     std::array<std::uint8_t, 100> fileHeader_{}; // the main file's header as read, for its properties
     RecordTally tally_;
     std::optional<TableFacts> tableFacts_;
+    bool coordinatesFold_ = false;
     std::optional<std::uint8_t> languageDriver_; // of a table whose header was accepted
     std::optional<std::string> codePageLine_;    // of a code-page file
 };

@@ -21,6 +21,14 @@ public:
         : std::runtime_error(path + " has an incorrect structure") {}
 };
 
+// A zip archive or one of its members that cannot be read: damaged, encrypted, compressed in
+// a way not read here, or not matching its checksum or its declared size. The message names
+// the archive and, where there is one, the member.
+class EArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The text an error is reported with: its message, and "Out of memory" for an allocation
 // that failed.
 std::string ErrorText(const std::exception& error);

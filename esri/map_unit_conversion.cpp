@@ -32,13 +32,42 @@ std::int32_t MapUnitConversion::ConvertIndefinite(double x)
     return 0;
 }
 
+std::int32_t MapUnitConversion::ConvertOnAxis(int axis, double v)
+{
+    const std::int32_t converted = Convert(v);
+    const std::int64_t rounded = map_units_detail::RoundedProduct(v, factor_);
+    if (rounded == map_units_detail::Indefinite) {
+#if defined(__x86_64__) || defined(__i386__)
+        map_units_detail::ClearInvalidFlag(); // Convert has dealt with it
+#endif
+        return converted;
+    }
+    NotePeriods(axis, Offset(rounded), Offset(rounded));
+    return converted;
+}
+
+bool MapUnitConversion::Folded() const
+{
+    if (outOfRange_)
+        return true;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!periodsSeen_[axis])
+            continue;
+        const std::uint64_t highest = periodsOr_[axis] >> 32;
+        const std::uint64_t common = periodZeroSeen_ ? 0 : periodsAnd_[axis] >> 32;
+        if (highest != common)
+            return true;
+    }
+    return false;
+}
+
 void MapUnitConversion::ConvertPointsCarefully(const std::byte* xy, std::size_t count, TPoint* out)
 {
     for (std::size_t i = 0; i < count; ++i) {
         double pair[2];
         std::memcpy(pair, xy + 16 * i, sizeof pair);
-        const std::int32_t x = Convert(pair[0]);
-        out[i] = {x, Convert(pair[1])};
+        const std::int32_t x = ConvertOnAxis(0, pair[0]);
+        out[i] = {x, ConvertOnAxis(1, pair[1])};
     }
 #if defined(__x86_64__) || defined(__i386__)
     map_units_detail::ClearInvalidFlag(); // raised by values taken care of, such as -2^63

@@ -59,11 +59,13 @@ public:
         if (!measuring_) [[likely]] {
             const std::int64_t x = map_units_detail::RoundedProduct(pair[0], factor_);
             const std::int64_t y = map_units_detail::RoundedProduct(pair[1], factor_);
-            if (((Offset(x) | Offset(y)) >> 32) == 0) [[likely]]
+            if (((Offset(x) | Offset(y)) >> 32) == 0) [[likely]] {
+                periodZeroSeen_ = true;
                 return {map_units_detail::LowBits(x), map_units_detail::LowBits(y)};
+            }
         }
-        const std::int32_t x = Convert(pair[0]);
-        return {x, Convert(pair[1])};
+        const std::int32_t x = ConvertOnAxis(0, pair[0]);
+        return {x, ConvertOnAxis(1, pair[1])};
     }
 
     // count (x, y) pairs of little-endian doubles, as the main file stores them, into out.
@@ -97,6 +99,11 @@ public:
 
     // Some value converted so far lies outside the 32-bit range: the map wraps.
     bool Wrapped() const { return (outside_ >> 32) != 0 || outOfRange_; }
+    // The points' X values, or their Y values, fall into more than one period of 2^32 map
+    // units: the picture is folded. A map whose X values all wrap by one multiple of 2^32, and
+    // its Y values by one multiple too, wraps but is shown whole, moved. (Record boxes do not
+    // count: the points make the picture.)
+    bool Folded() const;
     // The largest exponent from 6 down to 0 at which every coordinate measured so far becomes a
     // value inside the 32-bit range; 0 when none does.
     int FittingExponent() const;
@@ -134,7 +141,9 @@ private:
             out[i] = {map_units_detail::Rounded32(pair[0], factor), map_units_detail::Rounded32(pair[1], factor)};
         }
         // The stores above depend on every rounding, and the flag is read after them.
-        return !map_units_detail::TakeInvalidFlag();
+        const bool fitted = !map_units_detail::TakeInvalidFlag();
+        periodZeroSeen_ |= fitted;
+        return fitted;
 #else
         (void)xy, (void)count, (void)out;
         return false;
@@ -148,7 +157,8 @@ private:
     {
         // Locals, not members, in the loop: the compiler keeps them in registers.
         const float factor = factor_;
-        std::uint64_t outside = 0;
+        std::uint64_t outsideX = 0, outsideY = 0;
+        std::uint64_t insideX = ~std::uint64_t{0}, insideY = ~std::uint64_t{0}; // AND of the offsets
         bool indefinite = false;
         // X and Y measured apart: two short chains of comparisons instead of one long one.
         double leastX = least_, greatestX = greatest_, leastY = least_, greatestY = greatest_;
@@ -164,23 +174,39 @@ private:
 #if !defined(__x86_64__) && !defined(__i386__)
             indefinite |= (x == map_units_detail::Indefinite) | (y == map_units_detail::Indefinite);
 #endif
-            outside |= Offset(x) | Offset(y);
+            outsideX |= Offset(x);
+            outsideY |= Offset(y);
+            insideX &= Offset(x);
+            insideY &= Offset(y);
             out[i] = {map_units_detail::LowBits(x), map_units_detail::LowBits(y)};
         }
+        std::uint64_t outside = outsideX | outsideY; // the flag is read after it
 #if defined(__x86_64__) || defined(__i386__)
         // Only NaN, infinities and products outside the 64-bit range raise it here.
         indefinite = map_units_detail::TakeInvalidFlag(outside);
 #endif
         least_ = leastX < leastY ? leastX : leastY;
         greatest_ = greatestX > greatestY ? greatestX : greatestY;
-        if (indefinite) [[unlikely]]
+        if (indefinite) [[unlikely]] {
             ConvertPointsCarefully(xy, count, out); // notes for itself what wraps
-        else
+        } else {
             outside_ |= outside;
+            NotePeriods(0, outsideX, insideX);
+            NotePeriods(1, outsideY, insideY);
+        }
         wide_ = Wrapped();
     }
 
-    // Every value through Convert.
+    // Convert, noting the period of a value of axis (0: X, 1: Y).
+    std::int32_t ConvertOnAxis(int axis, double v);
+    void NotePeriods(int axis, std::uint64_t orOfOffsets, std::uint64_t andOfOffsets)
+    {
+        periodsOr_[axis] |= orOfOffsets;
+        periodsAnd_[axis] &= andOfOffsets;
+        periodsSeen_[axis] = true;
+    }
+
+    // Every value through ConvertOnAxis.
     void ConvertPointsCarefully(const std::byte* xy, std::size_t count, TPoint* out);
 
     // Measures the run and fills out with zeros.
@@ -203,6 +229,13 @@ private:
     bool measuring_;
     std::uint64_t outside_ = 0; // offset values OR-ed together
     bool outOfRange_ = false;   // a product outside the 64-bit range, while measuring
+    // The periods of the points' values, per axis: the offset values OR-ed and AND-ed together
+    // (their high halves are equal exactly when every value lies in one period), and whether
+    // any was noted; values that fit are in period 0 and only noted as seen.
+    std::uint64_t periodsOr_[2] = {0, 0};
+    std::uint64_t periodsAnd_[2] = {~std::uint64_t{0}, ~std::uint64_t{0}};
+    bool periodsSeen_[2] = {false, false};
+    bool periodZeroSeen_ = false;
     bool wide_ = false;         // runs go straight to the 64-bit rounding: the map wraps
     double least_ = std::numeric_limits<double>::infinity();
     double greatest_ = -std::numeric_limits<double>::infinity();

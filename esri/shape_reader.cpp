@@ -4,6 +4,8 @@
 #include "dbf/byte_stream.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 #include <cstring>
 
 namespace quenby {
@@ -24,6 +26,7 @@ constexpr std::int32_t PointMShape = 21;
 constexpr std::int32_t PolyLineMShape = 23;
 constexpr std::int32_t PolygonMShape = 25;
 constexpr std::int32_t MultiPointMShape = 28;
+constexpr std::int32_t MultiPatchShape = 31;
 
 constexpr std::size_t PointBytes = 16; // x and y, two doubles
 constexpr std::size_t PointRecordBytes = 8 + 4 + PointBytes; // record header, shape type, point
@@ -188,8 +191,85 @@ bool ReadFlatPart(ByteStream& stream, std::int64_t recordEnd, ReadBody readBody)
     return true;
 }
 
-// Multipatches and unknown types are passed over by the content length, which counts 16-bit
-// words including the shape type already read.
+// A multipatch body, seen from above as polygons: a triangle strip or fan becomes its triangles,
+// each a closed ring of its own; the rings of any kind stay rings. Its X and Y must lie before
+// end; its Z and M values are not read. Parts whose starts are out of order or outside the
+// points add nothing: the record's other parts are shown all the same.
+bool ReadMultiPatchBody(ByteStream& stream, std::int32_t recNo, std::unique_ptr<TESRIShapeList>& list,
+                        std::unique_ptr<TESRIShapeList>& spare, std::int64_t end, MapUnitConversion& conversion,
+                        RecordTally& tally)
+{
+    constexpr std::int32_t TriangleStrip = 0;
+    constexpr std::int32_t TriangleFan = 1;
+    constexpr std::size_t HeadBytes = 40; // box, NumParts, NumPoints
+    const std::byte* head = ReadBefore(stream, HeadBytes, end);
+    if (!head)
+        return false;
+    double box[4];
+    std::memcpy(box, head, sizeof box);
+    const std::int32_t numParts = Int32LE(head + 32);
+    const std::int32_t numPoints = Int32LE(head + 36);
+    if (numParts < 0 || numPoints < 0)
+        return false;
+    const std::int64_t partBytes = std::int64_t{8} * numParts; // starts and types
+    const std::int64_t pointBytes = std::int64_t{PointBytes} * numPoints;
+    if (partBytes + pointBytes > end - stream.Position())
+        return false;
+    std::vector<std::int32_t> starts(static_cast<std::size_t>(numParts));
+    std::vector<std::int32_t> types(static_cast<std::size_t>(numParts));
+    std::vector<std::byte> xy(static_cast<std::size_t>(pointBytes));
+    if (stream.Read(starts.data(), 4 * starts.size()) != 4 * starts.size() ||
+        stream.Read(types.data(), 4 * types.size()) != 4 * types.size() ||
+        stream.Read(xy.data(), xy.size()) != xy.size())
+        return false;
+
+    // The rings as the points they visit, in file order.
+    std::vector<std::int32_t> ringStarts;
+    std::vector<std::int32_t> visits;
+    const auto ring = [&](std::initializer_list<std::int32_t> points) {
+        ringStarts.push_back(static_cast<std::int32_t>(visits.size()));
+        visits.insert(visits.end(), points);
+    };
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::int32_t first = starts[i];
+        const std::int32_t last = i + 1 < starts.size() ? starts[i + 1] : numPoints; // one past
+        if (first < 0 || first > last || last > numPoints)
+            continue;
+        if (types[i] == TriangleStrip) {
+            for (std::int32_t k = first; k + 2 < last; ++k)
+                ring({k, k + 1, k + 2, k});
+        } else if (types[i] == TriangleFan) {
+            for (std::int32_t k = first + 1; k + 1 < last; ++k)
+                ring({first, k, k + 1, first});
+        } else if (first < last) {
+            ringStarts.push_back(static_cast<std::int32_t>(visits.size()));
+            for (std::int32_t k = first; k < last; ++k)
+                visits.push_back(k);
+        }
+    }
+
+    std::unique_ptr<TESRIShapeList> created;
+    TESRIShapeList* target = list.get();
+    if (!target) {
+        created = NewList(spare);
+        target = created.get();
+    }
+    const TPolyRecSpace space = target->Reserve(ringStarts.size(), visits.size());
+    std::copy(ringStarts.begin(), ringStarts.end(), space.Parts.begin());
+    std::vector<std::byte> visited(visits.size() * PointBytes);
+    for (std::size_t v = 0; v < visits.size(); ++v)
+        std::memcpy(visited.data() + v * PointBytes, xy.data() + static_cast<std::size_t>(visits[v]) * PointBytes, PointBytes);
+    conversion.ConvertPoints(visited.data(), visits.size(), space.Points.data());
+    target->Append(recNo, box, space, conversion);
+    if (created)
+        list = std::move(created);
+    if (numPoints > 0)
+        tally.AddBox(box);
+    return true;
+}
+
+// Unknown types are passed over by the content length, which counts 16-bit words including
+// the shape type already read.
 bool SkipBody(ByteStream& stream, std::int32_t contentLength)
 {
     const std::int64_t rest = std::max<std::int64_t>(std::int64_t{2} * contentLength - 4, 0);
@@ -216,8 +296,8 @@ std::int32_t SwapInt32(std::int32_t value)
 // its bodies loads as it always did. Records with Z or M values cannot be stepped through that
 // way: after their X and Y come Z and M arrays, the M part is optional, and only the content
 // length says where the record ends. So their X and Y part is read like the plain kind's body,
-// must lie inside the content, and the reader goes on at the content's end. Multipatches and
-// unknown types are passed over by their content length.
+// must lie inside the content, and the reader goes on at the content's end. Multipatches are read
+// so too, as polygons seen from above. Unknown types are passed over by their content length.
 bool ReadMainFile(ByteStream& stream, MainFileContents& contents, MapUnitConversion& conversion)
 {
     RecordTally& tally = contents.Tally;
@@ -288,6 +368,11 @@ bool ReadMainFile(ByteStream& stream, MainFileContents& contents, MapUnitConvers
         case MultiPointMShape:
             complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
                 return ReadMultiPointBody(stream, recNo, contents.Points, contents.SparePoints, end, conversion, tally);
+            });
+            break;
+        case MultiPatchShape:
+            complete = ReadFlatPart(stream, recordEnd, [&](std::int64_t end) {
+                return ReadMultiPatchBody(stream, recNo, contents.Shapes, contents.SpareShapes, end, conversion, tally);
             });
             break;
         default:

@@ -58,4 +58,21 @@ dataset_input "$realdata/goshp/polygon.shp" "" "" > "$corpus/dataset/seed-no-tab
 dataset_input "$realdata/goshp/point.shp" "$realdata/goshp/point.dbf" $'1251\r\n' > "$corpus/dataset/seed-cpg-1251"
 dataset_input "$realdata/goshp/polyline.shp" "$realdata/goshp/polyline.dbf" 'UTF-8' > "$corpus/dataset/seed-cpg-utf8"
 dataset_input "$realdata/goshp/multipoint.shp" "" $'\r\x1a' > "$corpus/dataset/seed-cpg-eof"
+
+# Zip archives: stored and deflated, in folders, with Zip64 records, of one and of several
+# shapefiles with their companions.
+mkdir -p "$corpus/zip"
+rm -f "$corpus"/zip/seed-*
+tree=$(mktemp -d)
+mkdir -p "$tree/maps/lines"
+cp "$realdata"/goshp/point.shp "$realdata"/goshp/point.dbf "$tree/"
+cp "$realdata"/goshp/polygon.shp "$tree/maps/POLYGON.SHP"
+cp "$realdata"/goshp/polygon.dbf "$tree/maps/polygon.DBF"
+cp "$realdata"/goshp/polyline.shp "$realdata"/goshp/polyline.dbf "$tree/maps/lines/"
+printf 'UTF-8' > "$tree/maps/lines/polyline.cpg"
+(cd "$tree" && zip -q -X -0 "$corpus/zip/seed-stored" point.shp point.dbf \
+ && zip -q -X -6 "$corpus/zip/seed-deflated" point.shp point.dbf \
+ && zip -q -X -6 -fz "$corpus/zip/seed-zip64" point.shp point.dbf \
+ && zip -q -X -r -6 "$corpus/zip/seed-folders" maps)
+rm -rf "$tree"
 du -sh "$corpus"/*

@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "dbf/byte_source.h"
+#include "esri/archive_path.h"
 #include "esri/load_errors.h"
 #include "view/document.h"
 
@@ -51,7 +52,7 @@ int Run(int argc, char* argv[])
     const auto& [summary, fitCoordinates, path] = std::get<Arguments>(commandLine);
 
     // The path goes to the system as the bytes it came in; only the JSON output makes text of it.
-    if (!quenby::FileExists(path)) {
+    if (!quenby::ShapefileExists(path)) {
         std::fprintf(stderr, "File \"%s\" does not exist\n", path.c_str());
         return ExitLoadFailed;
     }

@@ -4,6 +4,7 @@
 #include "atomic_file.h"
 
 #include "cli/command_line.h"
+#include "esri/archive_path.h"
 #include "esri/load_errors.h"
 #include "view/document.h"
 #include "view/map_picture.h"
@@ -61,13 +62,6 @@ std::optional<Size> ParseSize(std::string_view text)
     return Size{*width, *height};
 }
 
-// A path that names something other than a directory, as the viewer asks before loading.
-bool FileExists(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
 // What the command line asks for.
 struct Arguments {
     Size size;
@@ -117,7 +111,7 @@ int main(int argc, char* argv[])
         return *exitCode;
     const auto& [size, fitCoordinates, input, output] = std::get<Arguments>(commandLine);
 
-    if (!FileExists(input)) {
+    if (!quenby::ShapefileExists(input)) {
         std::fprintf(stderr, "File \"%s\" does not exist\n", input.c_str());
         return ExitFailed;
     }

@@ -36,11 +36,12 @@ public:
     // The shown list's extent in map units; nullopt when nothing is shown.
     const std::optional<TRect>& Extent() const { return extent_; }
 
-    // The map wraps around (some coordinate lies outside the 32-bit range of map units) and its
-    // coordinates were not fitted.
+    // The map wraps around so that its picture is folded (its X or its Y values fall into more
+    // than one period of the 32-bit range of map units) and its coordinates were not fitted. A
+    // map all of whose values wrap together shows whole, only moved, and needs no note.
     bool WrapsWithoutFitting() const
     {
-        return dataSet_->CoordinatesWrap() && !dataSet_->Options().fitCoordinates;
+        return dataSet_->CoordinatesFold() && !dataSet_->Options().fitCoordinates;
     }
 
     // "] [Shape File Type: Polygons]" (Lines, Points, Unknown): what the title says after the path.

@@ -170,7 +170,7 @@ QString ShapeTypeName(std::int32_t shapeType)
 bool IsReadShapeType(std::int32_t shapeType)
 {
     switch (shapeType) {
-    case 1: case 3: case 5: case 8: case 11: case 13: case 15: case 18: case 21: case 23: case 25: case 28:
+    case 1: case 3: case 5: case 8: case 11: case 13: case 15: case 18: case 21: case 23: case 25: case 28: case 31:
         return true;
     default:
         return false;

@@ -1,6 +1,7 @@
 // The window among the desktop's programs: files dropped on it, the wait cursor while a file
 // loads, its icon.
 #include "support/form_fixture.h"
+#include "support/zip_writer.h"
 
 #include "app/quenby_application.h"
 #include "esri/load_errors.h"
@@ -51,7 +52,7 @@ protected:
     static QUrl Local(const QString& path) { return QUrl::fromLocalFile(path); }
 };
 
-TEST_F(DesktopTest, OneDroppedShapefileOpensAsFileOpenWould)
+TEST_F(DesktopTest, OneDroppedShapefileOrArchiveOpensAsFileOpenWould)
 {
     const QString squares = SquaresWithoutTable();
     const QString upper = QString::fromStdString(dir.Write("UPPER.SHP", MainFileBuilder().Point({1, 1}).Bytes()));
@@ -59,9 +60,12 @@ TEST_F(DesktopTest, OneDroppedShapefileOpensAsFileOpenWould)
         QString path;
         QString title;
     };
+    const QString zip = QString::fromStdString(
+        dir.Write("Archive.ZIP", ZipArchiveBytes({Deflated("in/p.shp", MainFileBuilder().Point({1, 1}).Bytes())})));
     const Case cases[] = {
         {squares, "Quenby - [" + squares + "] [Shape File Type: Polygons]"},
         {upper, "Quenby - [" + upper + "] [Shape File Type: Points]"},
+        {zip, "Quenby - [" + zip + "/in/p.shp] [Shape File Type: Points]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

@@ -84,6 +84,14 @@ TEST_F(FitCoordinatesTest, AWrappingMapShowsTheNoteAndAFittingOneDoesNot)
     ExpectBufferShownAsItIs();
     EXPECT_NE(BottomLeftOnScreen(), NoteStrip);
 
+    // Kilometres of UTM wrap, every X and every Y by one multiple of 2^32 map units: the
+    // picture is the map moved, whole, and needs no note.
+    MainFileBuilder km;
+    km.Polygon({0}, {{500, 5768}, {600, 5768}, {600, 6119}, {500, 6119}, {500, 5768}});
+    ASSERT_TRUE(form->LoadFile(Write("km", km)));
+    EXPECT_TRUE(form->DataSet()->CoordinatesWrap());
+    EXPECT_NE(BottomLeftOnScreen(), NoteStrip);
+
     ASSERT_TRUE(form->LoadFile(UtmSquare()));
     EXPECT_TRUE(form->DataSet()->CoordinatesWrap());
     EXPECT_EQ(BottomLeftOnScreen(), NoteStrip);
@@ -133,6 +141,35 @@ TEST_F(FitCoordinatesTest, TurningTheChoiceOnAndOffLoadsTheDocumentAgain)
     EXPECT_TRUE(SameView(form->View(), wrappedView));
     EXPECT_EQ(PaintedBuffer(), wrapped);
     EXPECT_EQ(BottomLeftOnScreen(), NoteStrip);
+}
+
+TEST_F(FitCoordinatesTest, TheChoiceIsRememberedOnceTheUserChangesIt)
+{
+    const QString path = UtmSquare();
+    struct Step {
+        QStringList arguments;
+        bool trigger;     // the user turns the choice over
+        bool onAtStart;
+        int exponent;     // of the document loaded at start
+    };
+    const Step steps[] = {
+        {{path}, false, false, 6},                       // a first start: off
+        {{path, "--fit-coordinates"}, false, true, 2},   // the option: on for one start
+        {{path}, true, false, 6},                        // still off; the user turns it on
+        {{path}, true, true, 2},                         // remembered; the user turns it off
+        {{path}, false, false, 6},                       // remembered off
+    };
+    int i = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(i++);
+        Open(s.arguments);
+        EXPECT_EQ(form->FitCoordinates(), s.onAtStart);
+        EXPECT_EQ(FitAction()->isChecked(), s.onAtStart);
+        ASSERT_NE(form->DataSet(), nullptr);
+        EXPECT_EQ(form->DataSet()->CoordinateExponent(), s.exponent);
+        if (s.trigger)
+            FitAction()->trigger();
+    }
 }
 
 TEST_F(FitCoordinatesTest, AReloadFailsAsAnOpenOfTheSamePath)

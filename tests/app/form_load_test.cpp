@@ -40,8 +40,8 @@ TEST_F(LoadFileTest, StartsWithTitleSizesAndDefaultGrid)
 
     auto* dialog = Part<QFileDialog>("OpenDlg");
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->nameFilters(), (QStringList{"ESRI Shape File (*.shp)", "All Files (*)"}));
-    EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("ESRI Shape File (*.shp)"));
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{"ESRI Shape File (*.shp *.zip)", "All Files (*)"}));
+    EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("ESRI Shape File (*.shp *.zip)"));
     EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("shp"));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
 }

@@ -1,5 +1,6 @@
 #include "app/quenby_application.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,10 +10,12 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window's remembered choices go to a folder of this run's own, so that every run
-    // starts as a first start.
-    const QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    // The windows' remembered choices go to a folder of this run's own (tests of one program
+    // run side by side), never to the user's settings.
+    QTemporaryDir settings;
+    if (!settings.isValid())
+        return 2;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     ::testing::InitGoogleTest(&argc, argv);
     quenby::QuenbyApplication application(argc, argv);
     return RUN_ALL_TESTS();

@@ -151,3 +151,49 @@ TEST(FitCoordinates, CoordinatesThatCannotBeConvertedFailAsWithout)
 
 } // namespace
 } // namespace quenby
+
+namespace quenby {
+namespace {
+
+// A map wraps when a value lies outside the 32-bit range of map units (±2147.483647 file units);
+// its picture is folded only when the X values, or the Y values, fall into more than one period
+// of 2^32 map units (4294.967296 file units, period k holding k * 4294.967296 ± 2147.48...).
+TEST(FoldedCoordinates, OnlyValuesOfOneAxisInSeveralPeriodsFoldThePicture)
+{
+    struct Case {
+        const char* name;
+        std::vector<test::XY> points;
+        bool wraps;
+        bool folds;
+    };
+    const Case cases[] = {
+        {"inside the range", {{-180, -90}, {180, 90}, {2147.4, -2147.4}}, false, false},
+        {"Y in km of UTM, all in period 1 (Irish counties)", {{500, 5768}, {650, 6119}, {420, 5900}}, true, false},
+        {"X and Y each in a period of their own", {{5000, -3000}, {6000, -2500}, {5500, -2200}}, true, false},
+        {"X in period 2, Y inside", {{8700, 10}, {10000, 20}, {9000, 30}}, true, false},
+        {"X across the range's end", {{2000, 0}, {2200, 1}, {2100, 2}}, true, true},
+        {"Y spread over periods 0 and 1", {{1, 1000}, {2, 3000}, {3, 2000}}, true, true},
+        {"negative X across -2147.48", {{-3000, 0}, {-1000, 1}, {-2000, 2}}, true, true},
+        {"metres of UTM", {{300000, 5700000}, {700000, 6100000}, {500000, 5900000}}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As points, converted pair by pair, and as one polyline, converted as a run.
+        test::MainFileBuilder points;
+        for (const test::XY& p : c.points)
+            points.Point(p);
+        std::vector<test::XY> line;
+        for (int i = 0; i < 4; ++i)
+            line.insert(line.end(), c.points.begin(), c.points.end());
+        test::MainFileBuilder lines;
+        lines.Polyline({0}, line);
+        for (const auto& file : {points.Bytes(), lines.Bytes()}) {
+            const std::unique_ptr<TESRIDataSet> plain = Load(file, false);
+            EXPECT_EQ(plain->CoordinatesWrap(), c.wraps);
+            EXPECT_EQ(plain->CoordinatesFold(), c.folds);
+        }
+    }
+}
+
+} // namespace
+} // namespace quenby

@@ -31,7 +31,7 @@ TEST(RealData, EveryFileLoadsWithTheShapesOfItsKind)
         int polygons, lines, points; // -1: no list
         Shown shown;
     };
-    // Shapes with Z or M values join the lists of their plain kinds; multipatches are passed over.
+    // Shapes with Z or M values join the lists of their plain kinds; multipatches the polygons.
     const Case cases[] = {
         {"sf/nc.shp", 100, -1, -1, Shown::Polygons},
         {"sf/olinda1.shp", 470, -1, -1, Shown::Polygons},
@@ -51,7 +51,7 @@ TEST(RealData, EveryFileLoadsWithTheShapesOfItsKind)
         {"goshp/polylinez.shp", -1, 2, -1, Shown::Lines},
         {"goshp/polygonm.shp", 1, -1, -1, Shown::Polygons},
         {"goshp/polygonz.shp", 1, -1, -1, Shown::Polygons},
-        {"goshp/multipatch.shp", -1, -1, -1, Shown::None},
+        {"goshp/multipatch.shp", 1, -1, -1, Shown::Polygons},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -19,8 +19,8 @@ TEST(RecordTally, CountsEveryRecordByTypeAndThosePassedOver)
     shp.Append(test::PolyRecord(1, 5, {10, 20, 11, 21}, {0}, {{10, 20}, {11, 21}, {10, 21}}));
     shp.Append(test::NullRecord(2));
     shp.Append(test::PointRecord(3, {-5, 30}));
-    shp.Append(test::OtherRecord(4, 31, 40)); // a multipatch
-    shp.Append(test::OtherRecord(5, 77, 8));  // no type this reader knows
+    shp.Append(test::OtherRecord(4, 33, 40)); // no type this reader knows
+    shp.Append(test::OtherRecord(5, 77, 8));  // nor this one
     shp.Append(test::RecordHeader(6, 0)); // a header with no content
     shp.Append(test::ZMRecord(test::PolyRecord(7, 3, {0, -1, 2, 1}, {0}, {{0, -1}, {2, 1}}), 13,
                               {0, 0, 0, 0}));
@@ -31,10 +31,10 @@ TEST(RecordTally, CountsEveryRecordByTypeAndThosePassedOver)
     const struct {
         int type;
         std::int64_t count;
-    } expected[] = {{0, 1}, {1, 1}, {3, 0}, {5, 2}, {8, 1}, {13, 1}, {31, 1}};
+    } expected[] = {{0, 1}, {1, 1}, {3, 0}, {5, 2}, {8, 1}, {13, 1}, {31, 0}};
     for (const auto& e : expected)
         EXPECT_EQ(tally.ByType[static_cast<std::size_t>(e.type)], e.count) << "type " << e.type;
-    EXPECT_EQ(tally.OtherTypes, 1);
+    EXPECT_EQ(tally.OtherTypes, 2);
     EXPECT_EQ(tally.HeaderOnly, 1);
     EXPECT_EQ(tally.MinX, -5);
     EXPECT_EQ(tally.MinY, -1);

@@ -104,7 +104,7 @@ TEST_F(ShapeReaderTest, EveryShorterFileOfOneRecordFails)
         {"PolyLineZ", test::ZMRecord(test::PolyRecord(1, 3, {0, 0, 2, 2}, {0}, {{0, 0}, {2, 2}}), 13,
                                      {1, 2, 1, 2, 0, 9, 0, 9})},
         {"PointM", test::ZMRecord(test::PointRecord(1, {1, 2}), 21, {5})},
-        {"MultiPatch, passed over", test::OtherRecord(1, 31, 60)},
+        {"unknown type, passed over", test::OtherRecord(1, 33, 60)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,9 +172,9 @@ TEST_F(ShapeReaderTest, RefusesCountsTheFileCannotHold)
         {"huge multipoint count", multi(Huge), 100, false},
         {"multipoint one point too many", multi(5), 100, false},
         {"multipoint fills the rest", multi(4), 100, true},
-        {"MultiPatch reaching past the end", other(31), 35, false},
-        {"MultiPatch ending at the end", other(31), 34, true},
-        {"MultiPatch with the largest length", other(31), Huge, false},
+        {"unknown type reaching past the end", other(33), 35, false},
+        {"unknown type ending at the end", other(33), 34, true},
+        {"unknown type with the largest length", other(33), Huge, false},
     };
 #if !defined(__SANITIZE_ADDRESS__)
     const AddressSpaceCap cap(256 << 20); // far below what the huge counts would need
@@ -247,7 +247,7 @@ TEST_F(ShapeReaderTest, RecordsThatAddNothingAreSteppedOver)
     Bytes negativeLength;
     negativeLength.I32BE(4).I32BE(-3);
     Bytes lengthOneOther; // content too short for its own shape type: nothing more is skipped
-    lengthOneOther.I32BE(9).I32BE(1).I32LE(31);
+    lengthOneOther.I32BE(9).I32BE(1).I32LE(33);
     const auto loaded = Load(FileOf({
         test::PolygonRecord(1, {{1, 1}}),
         test::RecordHeader(2, 0),
@@ -256,7 +256,7 @@ TEST_F(ShapeReaderTest, RecordsThatAddNothingAreSteppedOver)
         test::OtherRecord(5, 2, 32),   // no shape type of the format
         test::OtherRecord(6, 32, 100), // nor this
         test::OtherRecord(7, -1, 56),
-        test::OtherRecord(8, 31, 200), // MultiPatch
+        test::OtherRecord(8, 33, 200), // nor this
         lengthOneOther,
         test::PolygonRecord(10, {{2, 2}}),
         test::NullRecord(11),
@@ -486,7 +486,7 @@ TEST_F(ShapeReaderTest, ListsExistForEveryKindReadAndTheFirstNonEmptyIsShown)
         {"an empty point list under a line", {noPoints, line}, -1, 1, 0, Shown::Lines},
         {"null shapes only", {test::NullRecord(1), test::NullRecord(2)}, -1, -1, -1, Shown::None},
         {"PointZ only", {test::ZMRecord(point, 11, {7, 8})}, -1, -1, 1, Shown::Points},
-        {"MultiPatch only", {test::OtherRecord(1, 31, 32)}, -1, -1, -1, Shown::None},
+        {"an unknown type only", {test::OtherRecord(1, 33, 32)}, -1, -1, -1, Shown::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -577,6 +577,72 @@ TEST_F(ShapeReaderTest, LargeRecordsAndManyRecordsAreReadWhole)
         ASSERT_EQ(p.RecNo, 5002);
         ASSERT_EQ(p.X, ToMapUnits(big[static_cast<std::size_t>(i)].X)) << i;
         ASSERT_EQ(p.Y, ToMapUnits(big[static_cast<std::size_t>(i)].Y)) << i;
+    }
+}
+
+} // namespace
+} // namespace quenby
+
+namespace quenby {
+namespace {
+
+// A multipatch record: parts of the given types over points (x, y), each with a Z value.
+test::Bytes MultiPatchRecord(std::int32_t recNo, const std::vector<std::int32_t>& starts,
+                             const std::vector<std::int32_t>& types, const std::vector<test::XY>& points)
+{
+    test::Bytes body;
+    body.I32LE(31).F64LE(0).F64LE(0).F64LE(9).F64LE(9);
+    body.I32LE(static_cast<std::int32_t>(starts.size())).I32LE(static_cast<std::int32_t>(points.size()));
+    for (std::int32_t s : starts)
+        body.I32LE(s);
+    for (std::int32_t t : types)
+        body.I32LE(t);
+    for (const test::XY& p : points)
+        body.F64LE(p.X).F64LE(p.Y);
+    body.F64LE(0).F64LE(5);
+    for (std::size_t i = 0; i < points.size(); ++i)
+        body.F64LE(5);
+    test::Bytes record = test::RecordHeader(recNo, body.Size());
+    record.Append(body);
+    return record;
+}
+
+// Seen from above: a strip or a fan of triangles is its triangles, each a ring of its own;
+// rings stay as they are.
+TEST(MultiPatch, ShowsAsPolygonsOfTrianglesAndRings)
+{
+    const std::vector<test::XY> five = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}};
+    struct Case {
+        const char* name;
+        test::Bytes record;
+        std::vector<std::int32_t> parts;
+        std::vector<int> visits; // of the record's points, in order
+    };
+    const Case cases[] = {
+        {"a triangle strip", MultiPatchRecord(1, {0}, {0}, five), {0, 4, 8}, {0, 1, 2, 0, 1, 2, 3, 1, 2, 3, 4, 2}},
+        {"a triangle fan", MultiPatchRecord(1, {0}, {1}, five), {0, 4, 8}, {0, 1, 2, 0, 0, 2, 3, 0, 0, 3, 4, 0}},
+        {"outer and inner rings", MultiPatchRecord(1, {0, 3}, {2, 3}, five), {0, 3}, {0, 1, 2, 3, 4}},
+        {"a strip and a first ring", MultiPatchRecord(1, {0, 3}, {0, 4}, five), {0, 4}, {0, 1, 2, 0, 3, 4}},
+        {"a strip too short for a triangle", MultiPatchRecord(1, {0, 2}, {0, 5}, five), {0}, {2, 3, 4}},
+        {"part starts out of order", MultiPatchRecord(1, {3, 1, 4}, {5, 5, 5}, five), {0, 3}, {1, 2, 3, 4}},
+        {"a part reaching past the points", MultiPatchRecord(1, {0, 2}, {5, 0}, {{0, 0}, {1, 0}}), {0}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::Bytes file = test::ShpHeader(31);
+        file.Append(c.record);
+        file.Append(test::PolygonRecord(2, {{7, 7}, {8, 7}, {7, 8}, {7, 7}})); // read on after the Z values
+        const std::unique_ptr<TESRIDataSet> dataSet = test::DataSetFromBytes(file);
+        ASSERT_NE(dataSet->ShapeList(), nullptr);
+        ASSERT_EQ(dataSet->ShapeList()->Count(), 2);
+        EXPECT_EQ(dataSet->ShownList(), TESRIDataSet::Shown::Polygons);
+        const TPolyRec& patch = *dataSet->ShapeList()->GetShape(0);
+        EXPECT_EQ(std::vector<std::int32_t>(patch.Parts.begin(), patch.Parts.end()), c.parts);
+        ASSERT_EQ(patch.Points.size(), c.visits.size());
+        for (std::size_t i = 0; i < c.visits.size(); ++i) {
+            EXPECT_EQ(patch.Points[i].X, static_cast<std::int32_t>(five[c.visits[i]].X * 1000000)) << i;
+            EXPECT_EQ(patch.Points[i].Y, static_cast<std::int32_t>(five[c.visits[i]].Y * 1000000)) << i;
+        }
     }
 }
 

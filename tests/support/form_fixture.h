@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStringList>
 #include <QTest>
@@ -33,7 +34,11 @@ inline bool SameView(const MapView& a, const MapView& b)
 // position replaced, and a folder for the shapefiles it loads.
 class FormTest : public ::testing::Test {
 protected:
-    void SetUp() override { Open({}); }
+    void SetUp() override
+    {
+        QSettings().clear(); // every test starts as a first start does
+        Open({});
+    }
 
     void Open(const QStringList& arguments)
     {

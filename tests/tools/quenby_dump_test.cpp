@@ -2,9 +2,12 @@
 #include "support/program_run.h"
 #include "support/shapefile_writer.h"
 #include "support/special_files.h"
+#include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,12 @@ namespace {
 
 using test::Bytes;
 using ToolRun = test::ProgramRun;
+
+std::vector<std::uint8_t> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class QuenbyDumpTest : public ::testing::Test {
 protected:
@@ -129,6 +138,47 @@ TEST_F(QuenbyDumpTest, FailedLoadsGiveTheMessageAndExitCodeOne)
 
 // File names are bytes: one that is not UTF-8 is opened as it is, and shown in the JSON with
 // U+FFFD for each byte that is no text, so that the output stays UTF-8.
+// The same shapefile on disk and in archives prints the same, its name aside; an archive of
+// several is refused with their names.
+TEST_F(QuenbyDumpTest, ZipArchivePathsPrintWhatTheFilesOnDiskPrint)
+{
+    const std::string shp = WritePolygonsWithTable();
+    const std::string plain = Dump({shp}).out;
+    const std::string prefix = "{\"file\":\"" + shp + "\"";
+    ASSERT_EQ(plain.substr(0, prefix.size()), prefix);
+    const std::vector<std::uint8_t> main = FileBytes(shp);
+    const std::vector<std::uint8_t> table = FileBytes(dir_.File("polygons.dbf"));
+    const std::string one = dir_.Write(
+        "one.zip", test::ZipArchiveBytes({test::Deflated("in/polygons.shp", main), test::Deflated("in/POLYGONS.DBF", table)}));
+    const std::string two = dir_.Write(
+        "two.zip", test::ZipArchiveBytes({test::Stored("polygons.shp", main), test::Stored("polygons.dbf", table),
+                                          test::Stored("copy/other.shp", main)}));
+    struct Case {
+        std::string path;
+        std::string name;
+    };
+    const Case cases[] = {
+        {one, one + "/in/polygons.shp"},
+        {one + "/in/polygons.shp", one + "/in/polygons.shp"},
+        {two + "/polygons.shp", two + "/polygons.shp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ToolRun run = Dump({c.path});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, "{\"file\":\"" + c.name + "\"" + plain.substr(prefix.size()));
+    }
+    const ToolRun several = Dump({"--summary", two});
+    EXPECT_EQ(several.exitCode, 1);
+    EXPECT_EQ(several.out, "");
+    EXPECT_EQ(several.err, "Cannot read the archive \"" + two + "\": it holds several shapefiles; name one of them as " +
+                               two + "/<shapefile>:\n  polygons.shp\n  copy/other.shp\n");
+    const ToolRun missing = Dump({dir_.File("missing.zip") + "/polygons.shp"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, "File \"" + dir_.File("missing.zip") + "/polygons.shp\" does not exist\n");
+}
+
 TEST_F(QuenbyDumpTest, PathThatIsNotUtf8IsOpenedAndWrittenAsUtf8)
 {
     Bytes shp = test::ShpHeader(1);

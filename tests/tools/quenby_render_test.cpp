@@ -2,6 +2,7 @@
 #include "support/tool_process.h"
 
 #include "support/shapefile_writer.h"
+#include "support/zip_writer.h"
 
 #include <QImage>
 
@@ -40,11 +41,15 @@ protected:
     // (10, 5), so that the extent is 10 x 5 units; each coordinate times unit.
     std::string TwoSquares(double unit = 1, const std::string& name = "squares.shp")
     {
+        return dir_.Write(name, TwoSquaresBytes(unit));
+    }
+    static std::vector<std::uint8_t> TwoSquaresBytes(double unit = 1)
+    {
         const auto xy = [unit](double x, double y) { return XY{x * unit, y * unit}; };
         MainFileBuilder shapes;
         shapes.Polygon({0}, {xy(0, 0), xy(0, 4), xy(4, 4), xy(4, 0), xy(0, 0)});
         shapes.Polygon({0}, {xy(6, 1), xy(6, 5), xy(10, 5), xy(10, 1), xy(6, 1)});
-        return dir_.Write(name, shapes.Bytes());
+        return shapes.Bytes();
     }
 
     TempDir dir_;
@@ -104,6 +109,26 @@ TEST_F(QuenbyRenderTest, WritesTheFramedMapAtTheSizeAsked)
         ExpectTwoSquaresFramed(QImage(QString::fromStdString(c.png)), c.width, c.height);
     }
     EXPECT_EQ(OutFolderNames().size(), 4u) << "no temporary files left";
+}
+
+// A shapefile inside an archive, named by the archive alone or by its path inside it.
+TEST_F(QuenbyRenderTest, DrawsAShapefileFromInsideAZipArchive)
+{
+    const std::vector<std::uint8_t> squares = TwoSquaresBytes();
+    const std::string one = dir_.Write("one.zip", ZipArchiveBytes({Deflated("maps/squares.shp", squares)}));
+    const std::string two =
+        dir_.Write("two.zip", ZipArchiveBytes({Stored("a.shp", squares), Deflated("b/squares.shp", squares)}));
+    for (const std::string& input : {one, one + "/maps/squares.shp", two + "/a.shp", two + "/b/squares.shp"}) {
+        SCOPED_TRACE(input);
+        const ProgramRun run = Render({input, Out("zip.png"), "--size", "200x100"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        ExpectTwoSquaresFramed(QImage(QString::fromStdString(Out("zip.png"))), 200, 100);
+    }
+    const ProgramRun several = Render({two, Out("several.png")});
+    EXPECT_EQ(several.exitCode, 1);
+    EXPECT_EQ(several.err, "Cannot read the archive \"" + two + "\": it holds several shapefiles; name one of them as " +
+                               two + "/<shapefile>:\n  a.shp\n  b/squares.shp\n");
+    EXPECT_EQ(OutFolderNames(), std::vector<std::string>{"zip.png"});
 }
 
 // Squares a hundred kilometres wide, in metres as projected maps give them: in millionths of a
