@@ -30,7 +30,7 @@ dataset_input() {
   [[ -z "$cpg" ]] || printf '%s' "$cpg"
 }
 
-mkdir -p "$corpus/table" "$corpus/dataset" "$corpus/view"
+mkdir -p "$corpus/table" "$corpus/dataset" "$corpus/view" "$corpus/diff_main" "$corpus/diff_table"
 rm -f "$corpus"/*/seed-*
 
 declare -A seen
@@ -58,4 +58,15 @@ dataset_input "$realdata/goshp/polygon.shp" "" "" > "$corpus/dataset/seed-no-tab
 dataset_input "$realdata/goshp/point.shp" "$realdata/goshp/point.dbf" $'1251\r\n' > "$corpus/dataset/seed-cpg-1251"
 dataset_input "$realdata/goshp/polyline.shp" "$realdata/goshp/polyline.dbf" 'UTF-8' > "$corpus/dataset/seed-cpg-utf8"
 dataset_input "$realdata/goshp/multipoint.shp" "" $'\r\x1a' > "$corpus/dataset/seed-cpg-eof"
+# The differential targets: every real main file and every real table, each once.
+for f in "$realdata"/*/*.shp "$realdata"/*/*.dbf; do
+  sum=$(md5sum < "$f")
+  [[ -z "${seen[diff-$sum]:-}" ]] || continue
+  seen[diff-$sum]=1
+  name=$(basename "$(dirname "$f")")-$(basename "$f")
+  case $f in
+    *.shp) cp "$f" "$corpus/diff_main/seed-$name" ;;
+    *.dbf) cp "$f" "$corpus/diff_table/seed-$name" ;;
+  esac
+done
 du -sh "$corpus"/*
