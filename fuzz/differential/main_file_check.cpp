@@ -170,9 +170,11 @@ Walk WalkMainFile(const Bytes& b)
             r.taken = 4;
         } else if (IsPlain(r.type)) {
             r.damaged = !ReadXYPart(b, family, body, size, r);
-            const std::int64_t end = r.pointsAt >= 0 ? r.pointsAt + 16 * std::max<std::int64_t>(r.numPoints, 0)
-                                                     : body + (family == Family::MultiPoint ? 36 : 40);
-            r.taken = end - pos;
+            // What the body's counts say it holds; with a negative count, its head alone.
+            std::int64_t bodyBytes = family == Family::Point ? 16 : family == Family::MultiPoint ? 36 : 40;
+            if (r.numParts >= 0 && r.numPoints >= 0 && family != Family::Point)
+                bodyBytes += 4 * r.numParts + 16 * r.numPoints;
+            r.taken = 4 + bodyBytes;
         } else if (family == Family::Multipatch || family == Family::Other) {
             const std::int64_t rest = std::max<std::int64_t>(2 * std::int64_t{contentLength} - 4, 0);
             r.taken = 4 + rest;
@@ -221,7 +223,7 @@ void PutU32BE(std::vector<std::byte>& out, std::size_t at, std::uint32_t v)
 std::vector<std::byte> MakeIndex(const Bytes& b, const Walk& walk, std::vector<std::size_t>& entries)
 {
     for (std::size_t i = 0; i < walk.records.size(); ++i)
-        if (walk.records[i].taken / 2 <= INT_MAX / 2 - 4)
+        if (walk.records[i].taken > 0 && walk.records[i].taken / 2 <= INT_MAX / 2 - 4)
             entries.push_back(i);
     std::vector<std::byte> index(100 + 8 * entries.size());
     index[2] = std::byte{0x27};
@@ -377,7 +379,7 @@ Comparison CompareMainFile(std::span<const std::byte> main)
     const Handle shapelib(SHPOpenLL("input.shp", "rb", files.Hooks()));
     if (!shapelib) {
         if (b.Size() >= 100)
-            result.finding = "shapelib cannot open a main file of 100 bytes or more";
+            result.finding = "shapelib cannot open a main file of 100 bytes or more: " + files.LastError();
         return result;
     }
     if (b.Size() < 100) {

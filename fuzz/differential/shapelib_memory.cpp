@@ -66,7 +66,8 @@ int CloseMemory(SAFile file)
 }
 
 int RemoveMemory(const char*) { return -1; }
-void QuietError(const char*) {}
+std::string lastError;
+void KeepError(const char* message) { lastError = message; }
 double AsciiToFloat(const char* text) { return std::strtod(text, nullptr); }
 
 } // namespace
@@ -77,6 +78,7 @@ ShapelibMemoryFiles::ShapelibMemoryFiles(std::map<std::string, std::span<const s
     if (current)
         throw std::logic_error("one set of shapelib memory files at a time");
     current = &files_;
+    lastError.clear();
     SASetupDefaultHooks(&hooks_);
     hooks_.FOpen = OpenMemory;
     hooks_.FRead = ReadMemory;
@@ -86,10 +88,12 @@ ShapelibMemoryFiles::ShapelibMemoryFiles(std::map<std::string, std::span<const s
     hooks_.FFlush = FlushMemory;
     hooks_.FClose = CloseMemory;
     hooks_.Remove = RemoveMemory;
-    hooks_.Error = QuietError;
+    hooks_.Error = KeepError;
     hooks_.Atof = AsciiToFloat;
 }
 
 ShapelibMemoryFiles::~ShapelibMemoryFiles() { current = nullptr; }
+
+std::string ShapelibMemoryFiles::LastError() const { return lastError; }
 
 } // namespace quenby::differential

@@ -20,6 +20,8 @@ public:
     ShapelibMemoryFiles& operator=(const ShapelibMemoryFiles&) = delete;
 
     SAHooks* Hooks() { return &hooks_; }
+    // The last error shapelib reported through the hooks, or empty text.
+    std::string LastError() const;
 
 private:
     std::map<std::string, std::span<const std::byte>> files_;

@@ -100,6 +100,13 @@ TEST(KnownDifferences, Tables)
         {"a record length of 0", variant([](DbfTable& t) { t.recordLength = 0; }), {K::RecordLengthZero}, 0},
         {"fields wider than the record", variant([](DbfTable& t) { t.recordLength = 20; }),
          {K::FieldsWiderThanRecord}, 0},
+        {"a header length of 32", variant([](DbfTable& t) { t.headerLength = 32; }), {K::HeaderLengthBelow33}, 0},
+        {"a file that ends among the descriptors", [&] {
+             std::vector<std::uint8_t> cut = sound.Bytes();
+             cut.resize(70);
+             return cut;
+         }(),
+         {K::DescriptorsCutShort}, 0},
         {"a header that declares no record", variant([](DbfTable& t) { t.recordCount = 0; }),
          {K::FirstRecordUndeclared}, 0},
         {"decimals on a text field", variant([](DbfTable& t) { t.fields[0].decimals = 2; }),
