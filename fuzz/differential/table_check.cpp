@@ -295,7 +295,13 @@ Comparison CompareTable(std::span<const std::byte> table)
             }
             // shapelib's own text, where it holds the whole field: trimmed at both ends.
             const std::string_view bytes = Clip(record, offset, length);
-            const std::string_view text = DBFReadStringAttribute(texts.get(), r, f);
+            const char* shapelibText = DBFReadStringAttribute(texts.get(), r, f);
+            if (!shapelibText) {
+                fail << "record " << r << " field " << f << ": shapelib has no text";
+                result.finding = fail.str();
+                return result;
+            }
+            const std::string_view text = shapelibText;
             bool same = true;
             if ((type == 'C' || type == 'N' || type == 'F') && bytes.find('\0') == std::string_view::npos)
                 same = TrimSpaces(quenby) == text;
