@@ -389,11 +389,13 @@ Comparison CompareMainFile(std::span<const std::byte> main)
 
     Comparer compare(b, result);
     int shapes = 0, lines = 0, points = 0; // records of Quenby's lists compared so far
+    std::vector<std::byte> patched;        // the file with one record's part starts replaced
     for (std::size_t e = 0; e < entries.size() && !compare.Failed(); ++e) {
         const WalkedRecord& r = walk.records[entries[e]];
         compare.At(r);
-        const Object object(SHPReadObject(shapelib.get(), static_cast<int>(e)));
+        Object object(SHPReadObject(shapelib.get(), static_cast<int>(e)));
         const Family family = FamilyOf(r.type);
+        bool partsPatched = false;
         if (r.damaged || r.invalid) {
             if (r.invalid || !object)
                 continue; // shapelib does not convert coordinates; a damaged record it refuses too
@@ -420,8 +422,24 @@ Comparison CompareMainFile(std::span<const std::byte> main)
                 break;
             }
             result.known.insert(*reason);
-            (family == Family::Polygon ? shapes : family == Family::Line ? lines : points) += expected;
-            continue;
+            // Part starts shapelib refuses: the rest of the record is compared as shapelib reads
+            // it from a copy of the file with starts it takes, the starts against the file's.
+            if (*reason == KnownDifference::PartStartsKept && r.numParts <= std::max<std::int64_t>(r.numPoints, 1)) {
+                patched.assign(main.begin(), main.end());
+                for (std::int64_t i = 0; i < r.numParts; ++i)
+                    for (int k = 0; k < 4; ++k)
+                        patched[static_cast<std::size_t>(r.partsAt + 4 * i + k)] = static_cast<std::byte>(i >> (8 * k));
+                files.Add("patched.shp", patched);
+                files.Add("patched.shx", index);
+                const Handle patchedFile(SHPOpenLL("patched.shp", "rb", files.Hooks()));
+                if (patchedFile)
+                    object.reset(SHPReadObject(patchedFile.get(), static_cast<int>(e)));
+                partsPatched = object != nullptr;
+            }
+            if (!object) {
+                (family == Family::Polygon ? shapes : family == Family::Line ? lines : points) += expected;
+                continue;
+            }
         }
         if (object->nSHPType != r.type) {
             compare.Fail() << "shapelib reads shape type " << object->nSHPType;
@@ -463,12 +481,14 @@ Comparison CompareMainFile(std::span<const std::byte> main)
                            << " points, shapelib " << object->nParts << " and " << object->nVertices;
             break;
         }
-        for (int i = 0; i < object->nParts; ++i)
-            if (q->Parts[static_cast<std::size_t>(i)] != object->panPartStart[i]) {
+        for (int i = 0; i < object->nParts; ++i) {
+            const std::int32_t start = partsPatched ? b.I32LE(r.partsAt + 4 * i) : object->panPartStart[i];
+            if (q->Parts[static_cast<std::size_t>(i)] != start) {
                 compare.Fail() << "part " << i << " starts at " << q->Parts[static_cast<std::size_t>(i)]
-                               << " in Quenby, at " << object->panPartStart[i] << " in shapelib";
+                               << " in Quenby, at " << start << (partsPatched ? " in the file" : " in shapelib");
                 break;
             }
+        }
         if (compare.Failed())
             break;
         if (!compare.SameUnits(q->Bounds.Left, object->dfXMin, "box x min") ||

@@ -20,6 +20,8 @@ public:
     ShapelibMemoryFiles& operator=(const ShapelibMemoryFiles&) = delete;
 
     SAHooks* Hooks() { return &hooks_; }
+    // Adds a file, or puts bytes in the place of the file of that name.
+    void Add(const std::string& name, std::span<const std::byte> bytes) { files_[name] = bytes; }
     // The last error shapelib reported through the hooks, or empty text.
     std::string LastError() const;
 

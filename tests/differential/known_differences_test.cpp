@@ -57,6 +57,8 @@ TEST(KnownDifferences, MainFiles)
         {"a record cut short", cut, {K::WholeFileRefused}, 1},
         {"part starts out of order",
          MainFile({test::PolyRecord(1, 5, {0, 0, 1, 1}, {0, 3, 2}, {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 0}})}),
+         {K::PartStartsKept}, 1},
+        {"more part starts than points", MainFile({test::PolyRecord(1, 3, {0, 0, 1, 1}, {0, 1, 2}, {{0, 0}, {1, 1}})}),
          {K::PartStartsKept}, 0},
         {"a polygon with Z and without its Z values", MainFile({test::ZMRecord(square, 15, {}), square}),
          {K::ZValuesNotNeeded}, 1},
