@@ -113,6 +113,15 @@ TEST(KnownDifferences, Tables)
          {K::FirstRecordUndeclared}, 0},
         {"decimals on a text field", variant([](DbfTable& t) { t.fields[0].decimals = 2; }),
          {K::DecimalsOfOtherTypes}, 12},
+        {"a record cut short after the last whole one", variant([](DbfTable& t) {
+             t.records.push_back(" ab");
+             t.recordCount = 4;
+             t.endOfFileMarker = false;
+         }),
+         {}, 12},
+        {"a field name ending in a space", variant([](DbfTable& t) { t.fields[0].name = "NAME "; }), {}, 12},
+        {"an 11-byte field name ending in a space", variant([](DbfTable& t) { t.fields[0].name = "NAME567890 "; }),
+         {K::NameAfterZeroByte}, 12},
         {"a zero byte inside a field name", variant([](DbfTable& t) { t.fields[0].name = std::string("NA\0ME", 5); }),
          {K::NameAfterZeroByte}, 12},
     };
