@@ -30,7 +30,7 @@ dataset_input() {
   [[ -z "$cpg" ]] || printf '%s' "$cpg"
 }
 
-mkdir -p "$corpus/table" "$corpus/dataset" "$corpus/view"
+mkdir -p "$corpus/table" "$corpus/dataset" "$corpus/view" "$corpus/diff_main" "$corpus/diff_table"
 rm -f "$corpus"/*/seed-*
 
 declare -A seen
@@ -75,4 +75,16 @@ printf 'UTF-8' > "$tree/maps/lines/polyline.cpg"
  && zip -q -X -6 -fz "$corpus/zip/seed-zip64" point.shp point.dbf \
  && zip -q -X -r -6 "$corpus/zip/seed-folders" maps)
 rm -rf "$tree"
+
+# The differential targets: every real main file and every real table, each once.
+for f in "$realdata"/*/*.shp "$realdata"/*/*.dbf; do
+  sum=$(md5sum < "$f")
+  [[ -z "${seen[diff-$sum]:-}" ]] || continue
+  seen[diff-$sum]=1
+  name=$(basename "$(dirname "$f")")-$(basename "$f")
+  case $f in
+    *.shp) cp "$f" "$corpus/diff_main/seed-$name" ;;
+    *.dbf) cp "$f" "$corpus/diff_table/seed-$name" ;;
+  esac
+done
 du -sh "$corpus"/*
