@@ -15,7 +15,7 @@ struct PaintStop {
     const std::atomic<bool>* Flag = nullptr;
     Clock::time_point Deadline = Clock::time_point::max();
     // The clock the deadline is read on; the steady clock when empty.
-    std::function<Clock::time_point()> Now;
+    std::function<Clock::time_point()> Now = {};
 
     bool FlagRaised() const { return Flag != nullptr && Flag->load(std::memory_order_relaxed); }
     bool DeadlinePassed() const

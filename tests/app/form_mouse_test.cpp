@@ -66,9 +66,9 @@ TEST_F(MouseTest, MapIsFramedOnTheBoxAndNotInTheBuffer)
     for (QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(w / 2, 0)})
         EXPECT_EQ(shown.pixel(corner), 0xFF000000u) << corner.x() << "," << corner.y();
     EXPECT_EQ(shown.pixel(w / 2, h / 2), 0xFFFFFFFFu) << "the polygon";
-    ASSERT_NE(form->Buffer(), nullptr);
-    EXPECT_EQ(form->Buffer()->pixel(0, 0), MapBackgroundColor);
-    EXPECT_EQ(form->Buffer()->pixel(w / 2, 0), MapBackgroundColor);
+    ASSERT_NE(Map().Buffer(), nullptr);
+    EXPECT_EQ(Map().Buffer()->pixel(0, 0), MapBackgroundColor);
+    EXPECT_EQ(Map().Buffer()->pixel(w / 2, 0), MapBackgroundColor);
 
     // While dragging, the last picture shifted on the background, without the frame.
     QTest::mousePress(Img(), Qt::LeftButton, {}, QPoint(100, 100));
@@ -84,13 +84,13 @@ TEST_F(MouseTest, AWheelTurnDuringADragShowsAtOnce)
     LoadWithoutTable();
     QTest::mousePress(Img(), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseMove(Img(), QPoint(110, 100));
-    const QImage before = form->Buffer()->copy();
+    const QImage before = Map().Buffer()->copy();
     const QImage previewBefore = OnScreen(Img());
     Turn(Img(), {110, 100}, 120);
-    EXPECT_NE(form->Buffer()->copy(), before) << "the buffer is drawn at the new view";
+    EXPECT_NE(Map().Buffer()->copy(), before) << "the buffer is drawn at the new view";
     EXPECT_NE(OnScreen(Img()), previewBefore) << "the preview shows it";
 
-    const QImage zoomed = form->Buffer()->copy();
+    const QImage zoomed = Map().Buffer()->copy();
     QTest::mouseMove(Img(), QPoint(130, 100));
     const QImage preview = OnScreen(Img());
     for (int y = 0; y < zoomed.height(); y += 7)

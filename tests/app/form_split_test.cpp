@@ -46,7 +46,7 @@ TEST_F(SplitTest, WorkedExampleKeepsTheMapsShare)
     EXPECT_EQ(form->MapRatio(), 402.0 / 575);
     EndSeries();
     EXPECT_EQ(form->MapAreaHeight(), 489);
-    EXPECT_EQ(form->Buffer()->size(), Img()->size());
+    EXPECT_EQ(Map().Buffer()->size(), Img()->size());
     EXPECT_TRUE(SameView(form->View(), Fitted()));
 }
 
@@ -103,7 +103,7 @@ TEST_F(SplitTest, WithoutDocumentTheHeightsStay)
     ResizeClient(700);
     EndSeries();
     EXPECT_EQ(form->MapAreaHeight(), 361);
-    EXPECT_EQ(form->Buffer()->size(), Img()->size());
+    EXPECT_EQ(Map().Buffer()->size(), Img()->size());
 }
 
 TEST_F(SplitTest, SeveralEventsMakeOneSeries)
@@ -136,7 +136,7 @@ TEST_F(SplitTest, SplitterReleaseRefitsAndCollapsesASmallMap)
     QTest::mouseMove(handle, middle - QPoint(0, 382));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, middle - QPoint(0, 382));
     EXPECT_EQ(form->MapAreaHeight(), 0);
-    EXPECT_TRUE(form->Buffer()->isNull()) << "a buffer of no height";
+    EXPECT_TRUE(Map().Buffer()->isNull()) << "a buffer of no height";
     EXPECT_EQ(form->View().Height, 0);
     EXPECT_GT(form->View().Scale, 0);
 
@@ -167,7 +167,7 @@ TEST_F(ActivationTest, MissingArgumentIsReportedOncePerActivation)
 {
     const QString missing = QString::fromStdString(dir.File("missing.shp"));
     messages.clear();
-    form = std::make_unique<TFormQuenby>(QStringList{missing});
+    form = NewForm(QStringList{missing});
     form->SetMessageSink([this](const QString& text) {
         messages << text;
         ModalBoxComesAndGoes();
@@ -176,7 +176,7 @@ TEST_F(ActivationTest, MissingArgumentIsReportedOncePerActivation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QApplication::processEvents();
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_NE(form->Buffer(), nullptr);
+    EXPECT_NE(Map().Buffer(), nullptr);
 
     // The user goes to another program and comes back: a new activation.
     QApplication::setActiveWindow(nullptr);
@@ -190,7 +190,7 @@ TEST_F(ActivationTest, MissingArgumentIsReportedOncePerActivation)
 TEST_F(ActivationTest, MapBoxShowsTheBackgroundAfterAMessageAtTheFirstActivation)
 {
     const QString missing = QString::fromStdString(dir.File("missing.shp"));
-    form = std::make_unique<TFormQuenby>(QStringList{missing});
+    form = NewForm(QStringList{missing});
     form->SetMessageSink([this](const QString& text) {
         messages << text;
         QTest::qWait(2 * SizeMoveDebounce::IntervalMs);
@@ -212,14 +212,14 @@ TEST_F(ActivationTest, ErrorOfTheLoadReachesTheErrorBoxAndTheBufferIsMade)
         errors << text;
         ModalBoxComesAndGoes();
     });
-    form = std::make_unique<TFormQuenby>(QStringList{broken});
+    form = NewForm(QStringList{broken});
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000));
     QApplication::processEvents();
     EXPECT_EQ(errors, QStringList{broken + " has an incorrect structure"});
     EXPECT_EQ(form->DataSet(), nullptr);
-    EXPECT_NE(form->Buffer(), nullptr);
+    EXPECT_NE(Map().Buffer(), nullptr);
 
     // A file opened afterwards is drawn.
     ASSERT_TRUE(form->LoadFile(SquaresWithoutTable()));
