@@ -142,6 +142,8 @@ void TFormQuenby::CreateComponents()
     img->SetOnMouseUp([this](Qt::MouseButton button, int x, int y) { imgMouseUp(button, x, y); });
     img->SetOnMouseWheel([this](Qt::KeyboardModifiers shift, int delta, QPoint pos, bool& handled) {
         FormMouseWheel(this, shift, delta, pos, handled);
+        if (!handled)
+            handled = PassTurnToFocusedGrid(shift, delta, pos);
     });
 
     GroupBox2 = NewGroupBox(QStringLiteral("Attributes "), QStringLiteral("GroupBox2"), Splitter1);
@@ -407,13 +409,21 @@ void TFormQuenby::wheelEvent(QWheelEvent* event)
     bool handled = false;
     if (delta != 0)
         FormMouseWheel(this, event->modifiers(), delta, event->globalPosition().toPoint(), handled);
-    // A turn the map does not take goes to the grid when it has the focus, wherever the cursor
-    // is, as the focused control gets the wheel on the system the viewer comes from.
-    if (!handled && delta != 0 && (grd->hasFocus() || grd->isAncestorOf(QApplication::focusWidget()))) {
-        QApplication::sendEvent(grd, event);
-        return;
-    }
+    if (!handled && delta != 0)
+        handled = PassTurnToFocusedGrid(event->modifiers(), delta, event->globalPosition().toPoint());
     event->setAccepted(handled);
+}
+
+bool TFormQuenby::PassTurnToFocusedGrid(Qt::KeyboardModifiers modifiers, int delta, QPoint globalPos)
+{
+    // The focused control gets the wheel on the system the viewer comes from, wherever the
+    // cursor is: a turn the map does not take is the focused grid's.
+    if (!grd->hasFocus() && !grd->isAncestorOf(QApplication::focusWidget()))
+        return false;
+    QWheelEvent turn(grd->mapFromGlobal(globalPos), globalPos, QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grd, &turn);
+    return true;
 }
 
 // ---- files dropped on the window ----

@@ -133,6 +133,9 @@ private:
     // The cursor lies within the window's client width and height, measured from the grid's
     // top-left corner: a wheel turn there stays with the grid.
     bool CursorWithinGridReach() const;
+    // Hands a wheel turn the map did not take to the grid when the grid has the focus; false
+    // when it has not.
+    bool PassTurnToFocusedGrid(Qt::KeyboardModifiers modifiers, int delta, QPoint globalPos);
     void CreateRecordCommands();
     // Closes the document: its search stops, nothing is selected.
     void DropDocument();

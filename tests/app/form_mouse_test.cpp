@@ -160,5 +160,37 @@ TEST_F(MouseTest, WithoutDocumentTheWheelLeavesTheMapAndMovesTheRow)
     EXPECT_EQ(Grid()->Row(), 2);
 }
 
+// Turns over the map that the map does not take go to the grid when it has the focus, as the
+// focused control gets the wheel; with a document the map takes them.
+TEST_F(MouseTest, ATurnOverTheMapThatTheMapDoesNotTakeGoesToTheFocusedGrid)
+{
+    struct Case {
+        const char* name;
+        bool document;
+        bool gridFocused;
+        int rowAfter;
+        bool zooms;
+    };
+    const Case cases[] = {
+        {"no document, grid focused", false, true, 2, false},
+        {"no document, grid not focused", false, false, 1, false},
+        {"document, grid focused", true, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        Open({});
+        if (c.document)
+            ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+        if (c.gridFocused)
+            Grid()->setFocus();
+        else
+            Grid()->clearFocus();
+        Grid()->SetCurrent(0, 1);
+        const MapView before = form->View();
+        Turn(Img(), {100, 50}, -120);
+        EXPECT_EQ(Grid()->Row(), c.rowAfter) << c.name;
+        EXPECT_EQ(!SameView(form->View(), before), c.zooms) << c.name;
+    }
+}
+
 } // namespace
 } // namespace quenby::test

@@ -9,6 +9,8 @@
 #include <QSplitterHandle>
 #include <QWindow>
 
+#include <functional>
+
 namespace quenby::test {
 namespace {
 
@@ -182,6 +184,64 @@ TEST_F(ActivationTest, MissingArgumentIsReportedOncePerActivation)
     QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(form.get());
     EXPECT_EQ(messages.size(), 2);
+}
+
+// Every activation by the user loads the command-line file; an activation handed back by a box
+// or dialog of our own as it closes does not. A box that closes without the focus coming back
+// (under X without a window manager it goes nowhere) hands nothing back.
+TEST_F(ActivationTest, EveryActivationByTheUserLoadsAndNoneHandedBackByABoxOfOurOwn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget& box, QWidget& other)> steps; // ending with the window active
+        int loads;
+    };
+    const Case cases[] = {
+        {"a box closes and hands the activation back",
+         [this](QWidget& box, QWidget&) {
+             QApplication::setActiveWindow(&box);
+             QApplication::setActiveWindow(form.get());
+         },
+         0},
+        {"a box opens another, both close",
+         [this](QWidget& box, QWidget& other) {
+             QApplication::setActiveWindow(&box);
+             QApplication::setActiveWindow(&other);
+             QApplication::setActiveWindow(form.get());
+         },
+         0},
+        {"a box closes with the focus going nowhere, then the user comes back",
+         [this](QWidget& box, QWidget&) {
+             QApplication::setActiveWindow(&box);
+             QApplication::setActiveWindow(nullptr);
+             QApplication::setActiveWindow(form.get());
+         },
+         1},
+        {"the user goes to another program and comes back",
+         [this](QWidget&, QWidget&) {
+             QApplication::setActiveWindow(nullptr);
+             QApplication::setActiveWindow(form.get());
+         },
+         1},
+    };
+    const QString missing = QString::fromStdString(dir.File("missing.shp"));
+    form = NewForm(QStringList{missing});
+    form->SetMessageSink([this](const QString& text) { messages << text; });
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::processEvents();
+    for (const Case& c : cases) {
+        const qsizetype before = messages.size();
+        {
+            QWidget box, other;
+            c.steps(box, other);
+        }
+        EXPECT_EQ(messages.size() - before, c.loads) << c.name;
+        // Whatever came before, the user's next activation loads.
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(form.get());
+        EXPECT_EQ(messages.size() - before, c.loads + 1) << c.name << ", then the user";
+    }
 }
 
 // The message box of the first activation runs its own event loop, in which the window's first
