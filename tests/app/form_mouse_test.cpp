@@ -178,8 +178,9 @@ TEST_F(MouseTest, ATurnOverTheMapThatTheMapDoesNotTakeGoesToTheFocusedGrid)
     };
     for (const Case& c : cases) {
         Open({});
-        if (c.document)
+        if (c.document) {
             ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+        }
         if (c.gridFocused)
             Grid()->setFocus();
         else
