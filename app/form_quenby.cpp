@@ -1,5 +1,6 @@
 #include "form_quenby.h"
 
+#include "activation_watch.h"
 #include "busy_cursor.h"
 #include "coordinate_note.h"
 #include "draw_grid.h"
@@ -10,10 +11,8 @@
 #include "shapefile_drop.h"
 #include "size_move_debounce.h"
 
-#include "view/highlight_painter.h"
-#include "view/identify.h"
+#include "view/map_display.h"
 #include "view/map_picture.h"
-#include "view/map_preview.h"
 #include "view/map_split.h"
 #include "dbf/byte_source.h"
 #include "esri/archive_path.h"
@@ -51,7 +50,6 @@ constexpr int InitialMapHeight = 361;
 constexpr int SplitterHandleHeight = 3;
 constexpr int CollapseLimit = 30;        // a splitter drag leaving the map area this high or lower collapses it
 constexpr int MinAttributeHeight = 30;   // a splitter drag leaves the attribute area at least this high
-constexpr int ClickSlop = 2;             // a release this many pixels or fewer from the press is a click
 constexpr QLatin1String FitCoordinatesOption("--fit-coordinates");
 constexpr QLatin1String FitCoordinatesSetting("View/FitCoordinates");
 
@@ -92,8 +90,7 @@ TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
         return ArchiveChooser::Ask(this, archive, choices);
     };
     FSizeMove = new SizeMoveDebounce([this] { WMEnterSizeMove(); }, [this] { WMExitSizeMove(); }, this);
-    FRenderer = std::make_unique<MapRenderer>();
-    connect(FRenderer.get(), &MapRenderer::Finished, this, [this] { PictureFinished(); }, Qt::QueuedConnection);
+    FActivation = new ActivationWatch(this);
     CreateComponents();
     FormCreate();
 }
@@ -146,17 +143,15 @@ void TFormQuenby::CreateComponents()
     img->setObjectName(QStringLiteral("img"));
     img->setAccessibleName(QStringLiteral("Map"));
     img->setAccessibleDescription(MapDescription(nullptr, std::nullopt));
-    img->SetOnPaint([this](QPainter& canvas) {
-        if (FDragging)
-            DrawDragPreview(canvas);
-        else
-            imgPaint(canvas);
-    });
+    img->Map().SetOnError([](std::exception_ptr error) { QuenbyApplication::ReportError(std::move(error)); });
+    img->SetOnPaint([this](QPainter& canvas) { imgPaint(canvas); });
     img->SetOnMouseDown([this](Qt::MouseButton button, int x, int y) { imgMouseDown(button, x, y); });
     img->SetOnMouseMove([this](Qt::MouseButtons buttons, int x, int y) { imgMouseMove(buttons, x, y); });
     img->SetOnMouseUp([this](Qt::MouseButton button, int x, int y) { imgMouseUp(button, x, y); });
     img->SetOnMouseWheel([this](Qt::KeyboardModifiers shift, int delta, QPoint pos, bool& handled) {
         FormMouseWheel(this, shift, delta, pos, handled);
+        if (!handled)
+            handled = PassTurnToFocusedGrid(shift, delta, pos);
     });
 
     GroupBox2 = NewGroupBox(QStringLiteral("Attributes "), QStringLiteral("GroupBox2"), Splitter1);
@@ -205,9 +200,9 @@ void TFormQuenby::CreateComponents()
 
 void TFormQuenby::FormCreate()
 {
-    FDataSet.reset();
-    FSizing = false;
-    FBuffer.reset();
+    FDocument.reset();
+    img->Map().SetDocument(nullptr);
+    img->Map().SetSizing(false);
 }
 
 void TFormQuenby::FormActivate()
@@ -219,8 +214,8 @@ void TFormQuenby::FormActivate()
             QuenbyApplication::ReportError(std::current_exception());
         }
     }
-    if (!FBuffer) {
-        FBuffer = NewBuffer();
+    if (!img->Map().HasBuffer()) {
+        img->Map().CreateBuffer();
         // The box has shown nothing until now, and closing a message box raised by the load
         // does not repaint what it covered.
         img->update();
@@ -245,7 +240,6 @@ void TFormQuenby::OpenFile(const QString& path)
 
 void TFormQuenby::Close1Click()
 {
-    StopBackgroundPainting();
     DropDocument();
     grd->SetColCount(0);
     grd->SetRowCount(1);
@@ -263,7 +257,7 @@ void TFormQuenby::FitCoordinates1Click()
 {
     FFitCoordinates = FitCoordinates1->isChecked();
     QSettings().setValue(FitCoordinatesSetting, FFitCoordinates);
-    if (!FDataSet)
+    if (!FDocument)
         return;
     try {
         LoadFile(FDocumentPath);
@@ -292,17 +286,17 @@ bool TFormQuenby::LoadFile(const QByteArray& requestedPath)
     if (path != requestedPath && !FArguments.isEmpty() && FArguments.first() == requestedPath)
         FArguments.first() = path;
     const BusyCursor busy;
-    StopBackgroundPainting();
     DropDocument();
     // Should the load fail, the grid and the map show the empty document at their next paint.
     grd->viewport()->update();
     img->update();
 
-    FDataSet = std::make_shared<Document>(path.toStdString(), LoadOptions{FFitCoordinates});
+    FDocument = std::make_shared<Document>(path.toStdString(), LoadOptions{FFitCoordinates});
     FDocumentPath = path;
+    img->Map().SetDocument(FDocument);
 
     const int clientHeight = ClientHeight();
-    if (FDataSet->DataSet().HasAttributes()) {
+    if (FDocument->DataSet().HasAttributes()) {
         GroupBox2->show();
         SetMapAreaHeight(LoadedMapHeight(clientHeight));
         FillGrid();
@@ -311,12 +305,12 @@ bool TFormQuenby::LoadFile(const QByteArray& requestedPath)
         SetMapAreaHeight(clientHeight);
     }
     // A load while the window is being moved or sized sets the share that its end restores.
-    if (FSizing && clientHeight > 0)
+    if (Sizing() && clientHeight > 0)
         FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     RecreateBuffer();
     // The data set's name: the path, or for an archive's only shapefile the archive and the member.
-    setWindowTitle(FDataSet->Title(QFile::decodeName(QByteArray::fromStdString(FDataSet->DataSet().ShpFileName()))));
-    img->setAccessibleDescription(MapDescription(FDataSet.get(), std::nullopt));
+    setWindowTitle(FDocument->Title(QFile::decodeName(QByteArray::fromStdString(FDocument->DataSet().ShpFileName()))));
+    img->setAccessibleDescription(MapDescription(FDocument.get(), std::nullopt));
     SetCenter();
     grd->viewport()->update();
     img->update();
@@ -326,10 +320,10 @@ bool TFormQuenby::LoadFile(const QByteArray& requestedPath)
 
 void TFormQuenby::FillGrid()
 {
-    if (!FDataSet)
+    if (!FDocument)
         return;
-    grd->SetColCount(FDataSet->GridColCount());
-    grd->SetRowCount(FDataSet->GridRowCount());
+    grd->SetColCount(FDocument->GridColCount());
+    grd->SetRowCount(FDocument->GridRowCount());
     if (grd->RowCount() > 1)
         grd->SetFixedRows(1);
 }
@@ -360,270 +354,71 @@ void TFormQuenby::SetMapAreaHeight(int height)
         Splitter1->setSizes({height, std::max(0, clientHeight - height - Splitter1->handleWidth())});
 }
 
-// ---- the view ----
+// ---- the map ----
 
-QSize TFormQuenby::BoxSize() const
+const MapView& TFormQuenby::View() const
 {
-    // A collapsed map area leaves its box with a negative height from the layout.
-    return img->size().expandedTo(QSize(0, 0));
+    return img->Map().View();
 }
 
-MapView TFormQuenby::View() const
+bool TFormQuenby::Sizing() const
 {
-    return {FScale, FCenterX, FCenterY, BoxSize().width(), BoxSize().height()};
+    return img->Map().Sizing();
 }
 
-void TFormQuenby::SetView(const MapView& view)
+bool TFormQuenby::Dragging() const
 {
-    FScale = view.Scale;
-    FCenterX = view.CenterX;
-    FCenterY = view.CenterY;
-    // The picture of the new view is started now rather than at the next paint.
-    if (FPaintInBackground && !FSizing)
-        RequestPicture(View());
+    return img->Map().Dragging();
 }
 
-TRect TFormQuenby::GetViewRect() const
+std::optional<int> TFormQuenby::Selected() const
 {
-    return quenby::GetViewRect(View());
-}
-
-TPoint TFormQuenby::ScreenToMap(TPoint P, const TRect& V) const
-{
-    return quenby::ScreenToMap(P, V, BoxSize().width(), BoxSize().height());
-}
-
-TPoint TFormQuenby::ScreenToMap(int X, int Y, const TRect& V) const
-{
-    return quenby::ScreenToMap(X, Y, V, BoxSize().width(), BoxSize().height());
-}
-
-TPoint TFormQuenby::MapToScreen(TPoint P, const TRect& V) const
-{
-    return quenby::MapToScreen(P, V, FScale, BoxSize().height());
+    return img->Map().Selected();
 }
 
 void TFormQuenby::SetCenter()
 {
-    if (!FDataSet)
-        return;
-    if (const std::optional<MapView> fitted = FitToDocument(*FDataSet, BoxSize().width(), BoxSize().height(), FScale))
-        SetView(*fitted);
-}
-
-// ---- painting ----
-
-std::unique_ptr<QImage> TFormQuenby::NewBuffer() const
-{
-    return std::make_unique<QImage>(BoxSize().width(), BoxSize().height(), QImage::Format_RGB32);
+    img->Map().FitToDocument();
 }
 
 void TFormQuenby::RecreateBuffer()
 {
-    // A picture drawn in the background stays until the next one comes, as the source of the
-    // preview: its view says its size.
-    if (FBuffer && !FPaintInBackground) {
-        FBuffer = NewBuffer();
-        FBufferView.reset();
-    }
-}
-
-void TFormQuenby::DrawBuffer()
-{
-    FBufferView.reset();
-    if (FBuffer->isNull())
-        return;
-    const MapLayers layers = FDataSet ? FDataSet->Layers() : MapLayers();
-    FPainter.Paint(*FBuffer, layers, View());
-    if (FSelected)
-        DrawHighlight(*FBuffer, layers, View(), *FSelected);
-    FBufferView = View();
-}
-
-void TFormQuenby::DrawBufferMeasured()
-{
-    if (FBuffer->isNull())
-        return; // nothing to measure by
-    FFirstPaintDone = true;
-    FBufferView.reset();
-    const auto start = std::chrono::steady_clock::now();
-    const bool complete =
-        FPainter.Paint(*FBuffer, FDataSet->Layers(), View(), PaintStop{nullptr, start + FHandlerPaintBudget});
-    if (complete)
-        FBufferView = View();
-    else
-        FBuffer->fill(MapBackgroundColor);
-    if (!complete || std::chrono::steady_clock::now() - start >= FHandlerPaintBudget) {
-        FPaintInBackground = true;
-        UpdateBoxOpacity();
-    } else if (FSelected) {
-        DrawHighlight(*FBuffer, FDataSet->Layers(), View(), *FSelected);
-    }
-}
-
-void TFormQuenby::ShowBackgroundPicture(QPainter& canvas)
-{
-    const MapView view = View();
-    if (FBufferView == view) {
-        canvas.drawImage(0, 0, *FBuffer);
-        DrawSelectedOver(canvas, view, {});
-        return;
-    }
-    RequestPicture(view);
-    if (FBufferView)
-        DrawMapPreview(canvas, *FBuffer, *FBufferView, view);
-    else
-        canvas.fillRect(img->rect(), QColor::fromRgb(MapBackgroundColor));
-    DrawSelectedOver(canvas, view, {});
-}
-
-void TFormQuenby::DrawSelectedOver(QPainter& canvas, const MapView& view, QPoint offset) const
-{
-    // The background pictures hold the map alone: a new selection shows without a new drawing.
-    if (!FSelected || !FDataSet)
-        return;
-    canvas.save();
-    canvas.translate(offset);
-    DrawHighlight(canvas, FDataSet->Layers(), view, *FSelected);
-    canvas.restore();
-}
-
-void TFormQuenby::RequestPicture(const MapView& view)
-{
-    if (!FDataSet || FRequestedView == view)
-        return;
-    FRequestedView = view;
-    FRenderer->Request(FDataSet, view);
-}
-
-void TFormQuenby::PictureFinished()
-{
-    std::optional<MapRenderer::Picture> picture = FRenderer->TakeFinished();
-    if (!picture || !FPaintInBackground || !FBuffer)
-        return;
-    if (picture->Error)
-        QuenbyApplication::ReportError(picture->Error);
-    FRenderer->Recycle(std::exchange(*FBuffer, std::move(picture->Image)));
-    FBufferView = picture->View;
-    img->repaint(); // at once: the picture is what the user waits for
-}
-
-void TFormQuenby::StopBackgroundPainting()
-{
-    FRenderer->Cancel();
-    FRequestedView.reset();
-    FFirstPaintDone = false;
-    if (std::exchange(FPaintInBackground, false) && FBuffer && FBuffer->size() != BoxSize()) {
-        FBuffer = NewBuffer();
-        FBufferView.reset();
-    }
-    UpdateBoxOpacity();
-}
-
-void TFormQuenby::UpdateBoxOpacity()
-{
-    // In the background mode every paint outside a move or size covers the whole box, so Qt
-    // need not paint the group box behind it first, which costs milliseconds a paint.
-    img->setAttribute(Qt::WA_OpaquePaintEvent, FPaintInBackground && !FSizing);
+    img->Map().RecreateBuffer();
 }
 
 void TFormQuenby::imgPaint(QPainter& canvas)
 {
-    if (FSizing || !FBuffer)
+    if (!img->Map().Paint(canvas))
         return;
-    try {
-        if (FDataSet && !FFirstPaintDone)
-            DrawBufferMeasured();
-        else if (!FPaintInBackground)
-            DrawBuffer();
-    } catch (...) {
-        QuenbyApplication::ReportError(std::current_exception());
-    }
-    // Whatever the buffer holds by now is shown, framed, with the note of a map that wraps;
-    // neither goes into the buffer.
-    if (FPaintInBackground)
-        ShowBackgroundPicture(canvas);
-    else
-        canvas.drawImage(0, 0, *FBuffer);
-    if (FDataSet && FDataSet->WrapsWithoutFitting())
+    // The note of a map that wraps and the frame go over the picture, never into it.
+    if (FDocument && FDocument->WrapsWithoutFitting())
         DrawCoordinateNote(canvas, img->rect(), img->font());
     DrawMapFrame(canvas, img->width(), img->height());
-}
-
-void TFormQuenby::DrawDragPreview(QPainter& canvas)
-{
-    if (FPaintInBackground && FBufferView) {
-        const MapView view = View();
-        if (!(FBufferView == view))
-            RequestPicture(view);
-        DrawMapPreview(canvas, *FBuffer, *FBufferView, view, FDragOffset);
-        DrawSelectedOver(canvas, view, FDragOffset);
-        return;
-    }
-    canvas.fillRect(img->rect(), QColor::fromRgb(MapBackgroundColor));
-    if (FBuffer)
-        canvas.drawImage(FDragOffset, *FBuffer);
 }
 
 // ---- pan and zoom ----
 
 void TFormQuenby::imgMouseDown(Qt::MouseButton Button, int X, int Y)
 {
-    if (!FDataSet || Button != Qt::LeftButton)
-        return;
-    FDragStart = {X, Y};
-    FPressed = true;
-    if (FDragging) {
-        FDragging = false; // a press during a drag starts anew, without panning
-        img->update();
-    }
+    img->Map().Press(Button, {X, Y});
 }
 
-void TFormQuenby::imgMouseMove(Qt::MouseButtons Shift, int X, int Y)
+void TFormQuenby::imgMouseMove(Qt::MouseButtons Buttons, int X, int Y)
 {
-    if (!FDataSet || !FBuffer || !(Shift & Qt::LeftButton))
-        return;
-    FDragging = true;
-    FDragOffset = QPoint(X - FDragStart.X, Y - FDragStart.Y);
-    img->update();
+    img->Map().Move(Buttons, {X, Y});
 }
 
 void TFormQuenby::imgMouseUp(Qt::MouseButton Button, int X, int Y)
 {
-    // A left press and release close together is a click too, which selects what lay under the
-    // press: found before the pan of a pixel or two below moves the map from under it.
-    const bool click = std::exchange(FPressed, false) && Button == Qt::LeftButton && FDataSet &&
-                       std::abs(X - FDragStart.X) <= ClickSlop && std::abs(Y - FDragStart.Y) <= ClickSlop;
-    const std::optional<int> hit =
-        click ? IdentifyAt(FDataSet->Layers(), View(), {FDragStart.X, FDragStart.Y}) : std::nullopt;
-    if (FDataSet && FBuffer && FDragging) {
-        FDragging = false;
-        SetView(DragBy(View(), FDragStart, {X, Y}));
-        img->update();
-    }
-    if (click)
-        SelectRecord(hit, true);
+    if (const std::optional<MapClick> click = img->Map().Release(Button, {X, Y}))
+        SelectRecord(click->Record, true);
 }
 
 void TFormQuenby::FormMouseWheel(QObject*, Qt::KeyboardModifiers, int WheelDelta, QPoint, bool& Handled)
 {
-    if (!FDataSet)
-        return;
     const QPoint cursor = img->mapFromGlobal(FCursorPos());
-    const std::optional<MapView> zoomed = ZoomAt(View(), {cursor.x(), cursor.y()}, WheelDelta);
-    if (!zoomed)
-        return;
-    SetView(*zoomed);
-    if (FDragging && FBuffer && !FPaintInBackground) {
-        // The preview shifts the buffer: it shows the new view from this turn on.
-        try {
-            DrawBuffer();
-        } catch (...) {
-            QuenbyApplication::ReportError(std::current_exception());
-        }
-    }
-    img->update();
-    Handled = true;
+    if (img->Map().Zoom(cursor, WheelDelta))
+        Handled = true;
 }
 
 void TFormQuenby::wheelEvent(QWheelEvent* event)
@@ -633,7 +428,21 @@ void TFormQuenby::wheelEvent(QWheelEvent* event)
     bool handled = false;
     if (delta != 0)
         FormMouseWheel(this, event->modifiers(), delta, event->globalPosition().toPoint(), handled);
+    if (!handled && delta != 0)
+        handled = PassTurnToFocusedGrid(event->modifiers(), delta, event->globalPosition().toPoint());
     event->setAccepted(handled);
+}
+
+bool TFormQuenby::PassTurnToFocusedGrid(Qt::KeyboardModifiers modifiers, int delta, QPoint globalPos)
+{
+    // The focused control gets the wheel on the system the viewer comes from, wherever the
+    // cursor is: a turn the map does not take is the focused grid's.
+    if (!grd->hasFocus() && !grd->isAncestorOf(QApplication::focusWidget()))
+        return false;
+    QWheelEvent turn(grd->mapFromGlobal(globalPos), globalPos, QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grd, &turn);
+    return true;
 }
 
 // ---- files dropped on the window ----
@@ -662,7 +471,7 @@ void TFormQuenby::dropEvent(QDropEvent* event)
 
 QString TFormQuenby::grdDrawCell(int ACol, int ARow) const
 {
-    return FDataSet ? FDataSet->CellText(ACol, ARow) : QString();
+    return FDocument ? FDocument->CellText(ACol, ARow) : QString();
 }
 
 bool TFormQuenby::CursorWithinGridReach() const
@@ -691,23 +500,21 @@ void TFormQuenby::WMEnterSizeMove()
     if (clientHeight == 0)
         return; // no share to take: the earlier one stays and the map goes on being painted
     FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
-    FSizing = true;
-    UpdateBoxOpacity();
+    img->Map().SetSizing(true);
 }
 
 void TFormQuenby::WMExitSizeMove()
 {
-    FSizing = false;
-    UpdateBoxOpacity();
+    img->Map().SetSizing(false);
     if (!isVisible()) {
         RecreateBuffer();
         return;
     }
-    if (FDataSet)
-        SetMapAreaHeight(FDataSet->DataSet().HasAttributes() ? MapHeightForShare(ClientHeight(), FMapRatio)
-                                                             : ClientHeight());
+    if (FDocument)
+        SetMapAreaHeight(FDocument->DataSet().HasAttributes() ? MapHeightForShare(ClientHeight(), FMapRatio)
+                                                              : ClientHeight());
     RecreateBuffer();
-    if (FDataSet)
+    if (FDocument)
         SetCenter();
     img->update();
 }
@@ -763,16 +570,12 @@ void TFormQuenby::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange) {
         FSizeMove->Notice(); // maximising and restoring count as a size
     } else if (event->type() == QEvent::ActivationChange) {
-        if (!isActiveWindow()) {
-            // Going to a box or dialog of our own: coming back from it is no activation, so
-            // that a message raised by the load at activation does not bring on another load.
-            QWidget* active = QApplication::activeWindow();
-            FDeactivatedToOwnWindow = QApplication::activeModalWidget() != nullptr || (active != nullptr && active != this);
-        } else if (std::exchange(FDeactivatedToOwnWindow, false)) {
-            return;
-        } else {
+        // Coming back from a box or dialog of our own is no activation, so that a message
+        // raised by the load at activation does not bring on another load.
+        if (!isActiveWindow())
+            FActivation->Deactivated();
+        else if (FActivation->TakeActivation())
             FormActivate();
-        }
     }
 }
 

@@ -4,22 +4,15 @@
 #include "archive_chooser.h"
 
 #include "view/document.h"
-#include "view/map_painter.h"
-#include "view/map_renderer.h"
-#include "view/parallel_map_painter.h"
 #include "view/view_transform.h"
 
 #include "esri/dataset.h"
-#include "esri/geometry.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QImage>
 #include <QMainWindow>
 #include <QStringList>
 
-#include <chrono>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +26,7 @@ class QSplitter;
 namespace quenby {
 
 class CoordinateStatusLine;
+class ActivationWatch;
 class DrawGrid;
 class FindBar;
 class PropertiesDialog;
@@ -77,7 +71,7 @@ public:
     void Coordinates1Click();
     void imgPaint(QPainter& canvas);
     void imgMouseDown(Qt::MouseButton Button, int X, int Y);
-    void imgMouseMove(Qt::MouseButtons Shift, int X, int Y);
+    void imgMouseMove(Qt::MouseButtons Buttons, int X, int Y);
     void imgMouseUp(Qt::MouseButton Button, int X, int Y);
     // The text of the grid's cell in column ACol and row ARow (row 0: the column names).
     QString grdDrawCell(int ACol, int ARow) const;
@@ -108,26 +102,18 @@ public:
     void OpenFile(const QString& path);
     // Fits the view to the shown list's extent in the map box; nothing without shapes.
     void SetCenter();
-    bool RectInView(const TRect& A, const TRect& V) const { return quenby::RectInView(A, V); }
-    bool PointInView(TPoint P, const TRect& V) const { return quenby::PointInView(P, V); }
 
     // The window's state, read-only.
-    const Document* OpenDocument() const { return FDataSet.get(); }
-    const TESRIDataSet* DataSet() const { return FDataSet ? &FDataSet->DataSet() : nullptr; }
-    MapView View() const;
-    TPoint DragStart() const { return FDragStart; }
-    bool Sizing() const { return FSizing; }
+    const Document* OpenDocument() const { return FDocument.get(); }
+    const TESRIDataSet* DataSet() const { return FDocument ? &FDocument->DataSet() : nullptr; }
+    const MapView& View() const;
+    bool Sizing() const;
     double MapRatio() const { return FMapRatio; }
-    const QImage* Buffer() const { return FBuffer.get(); }
-    // The view the buffer's picture shows; nullopt while it shows none.
-    const std::optional<MapView>& BufferView() const { return FBufferView; }
-    // The map of the open document is drawn on the renderer's thread, not in the paint handler.
-    bool PaintsInBackground() const { return FPaintInBackground; }
-    bool Dragging() const { return FDragging; }
+    bool Dragging() const;
     // The coordinates status line is shown (View > Coordinates).
     bool ShowsCoordinates() const;
     // The selected record's index in the shown list.
-    std::optional<int> Selected() const { return FSelected; }
+    std::optional<int> Selected() const;
     // The choice View > Fit coordinates: as the user last set it (off until then), or on for a
     // start whose command line asks for it.
     bool FitCoordinates() const { return FFitCoordinates; }
@@ -143,9 +129,6 @@ public:
     void SetArchiveChooser(ArchiveChooserFunction chooser) { FChooseShapefile = std::move(chooser); }
     // Replaces the platform's cursor position on the screen (tests place it).
     void SetCursorSource(std::function<QPoint()> source) { FCursorPos = std::move(source); }
-    // A document whose first paint takes budget or longer is drawn in the background from then
-    // on (15 ms unless set; 0 sends every document to the background).
-    void SetHandlerPaintBudget(std::chrono::milliseconds budget) { FHandlerPaintBudget = budget; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -159,39 +142,17 @@ protected:
 
 private:
     void CreateComponents();
-    // The client size of the map box, never negative.
-    QSize BoxSize() const;
     void FillGrid();
     void RecreateBuffer();
-    std::unique_ptr<QImage> NewBuffer() const;
-    // Draws the document into the buffer as the view sees it, the selected record highlighted.
-    void DrawBuffer();
-    // The first paint of a document, in the handler, given up at the budget: a document that
-    // takes longer is drawn in the background from then on.
-    void DrawBufferMeasured();
-    // Shows the buffer when it holds the current view's picture; else asks the renderer for it
-    // and shows the buffer's picture moved and scaled to the current view meanwhile.
-    void ShowBackgroundPicture(QPainter& canvas);
-    // The selected record's highlight over a background picture or its preview, which show view
-    // moved by offset pixels.
-    void DrawSelectedOver(QPainter& canvas, const MapView& view, QPoint offset) const;
-    void RequestPicture(const MapView& view);
-    void PictureFinished();
-    // Gives up the background drawing before the document goes.
-    void StopBackgroundPainting();
-    void UpdateBoxOpacity();
-    TRect GetViewRect() const;
-    TPoint ScreenToMap(TPoint P, const TRect& V) const;
-    TPoint ScreenToMap(int X, int Y, const TRect& V) const;
-    TPoint MapToScreen(TPoint P, const TRect& V) const;
-    void SetView(const MapView& view);
     void SetMapAreaHeight(int height);
     void SplitterPressed();
     void SplitterReleased();
-    void DrawDragPreview(QPainter& canvas);
     // The cursor lies within the window's client width and height, measured from the grid's
     // top-left corner: a wheel turn there stays with the grid.
     bool CursorWithinGridReach() const;
+    // Hands a wheel turn the map did not take to the grid when the grid has the focus; false
+    // when it has not.
+    bool PassTurnToFocusedGrid(Qt::KeyboardModifiers modifiers, int delta, QPoint globalPos);
     void CreateRecordCommands();
     // Closes the document: its search stops, nothing is selected.
     void DropDocument();
@@ -227,32 +188,16 @@ private:
     PropertiesDialog* PropertiesDlg = nullptr; // made at its first showing
     CoordinateStatusLine* StatusLine1 = nullptr;
 
-    std::shared_ptr<Document> FDataSet; // the open document; shared with the renderer while it draws
-    double FScale = 0;
-    std::int32_t FCenterX = 0;
-    std::int32_t FCenterY = 0;
-    TPoint FDragStart;
-    bool FSizing = false;
+    // The open document; shared with the map box, which draws it.
+    std::shared_ptr<Document> FDocument;
     double FMapRatio = 0;
-    std::unique_ptr<QImage> FBuffer;
-    bool FDragging = false;
-    bool FPressed = false;              // the left button went down on the map and is not yet up
-    std::optional<int> FSelected;       // the selected record, in the shown list
 
     QByteArrayList FArguments;
     bool FFitCoordinates = false;
     QByteArray FDocumentPath; // the path the open document was loaded from
-    ParallelMapPainter FPainter;
-    std::optional<MapView> FBufferView;      // what the buffer's picture shows
-    std::unique_ptr<MapRenderer> FRenderer;  // draws the pictures of big documents
-    bool FPaintInBackground = false;
-    bool FFirstPaintDone = false;            // of the open document
-    std::optional<MapView> FRequestedView;   // the renderer's newest request
-    std::chrono::milliseconds FHandlerPaintBudget{15};
-    QPoint FDragOffset;                      // of the drag preview, in box pixels
     SizeMoveDebounce* FSizeMove = nullptr;
+    ActivationWatch* FActivation = nullptr;
     bool FWatchingWindow = false;
-    bool FDeactivatedToOwnWindow = false;
     std::function<void(const QString&)> FShowMessage;
     std::function<QPoint()> FCursorPos;
     // The open document's coordinate system, read from its .prj when first asked for.

@@ -90,15 +90,15 @@ void TFormQuenby::DocumentChangedForProperties()
 
 std::optional<CoordinateStatusLine::Reading> TFormQuenby::CoordinateLineReading()
 {
-    if (!FDataSet)
+    if (!FDocument)
         return std::nullopt;
     if (!FCoordinateSystem) {
-        const std::optional<ProjectionFileReading> projection = ReadProjectionFileOf(FDataSet->DataSet().ShpFileName());
+        const std::optional<ProjectionFileReading> projection = ReadProjectionFileOf(FDocument->DataSet().ShpFileName());
         FCoordinateSystem = projection ? projection->System : std::nullopt;
     }
     return CoordinateStatusLine::Reading{
-        View(), CoordinateReading{FDataSet->DataSet().CoordinateExponent(), *FCoordinateSystem,
-                                  FDataSet->WrapsWithoutFitting()}};
+        View(), CoordinateReading{FDocument->DataSet().CoordinateExponent(), *FCoordinateSystem,
+                                  FDocument->WrapsWithoutFitting()}};
 }
 
 } // namespace quenby

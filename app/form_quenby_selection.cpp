@@ -42,15 +42,15 @@ void TFormQuenby::CreateRecordCommands()
 void TFormQuenby::DropDocument()
 {
     FindBar1->Cancel(); // its search reads the document
-    FDataSet.reset();
-    FSelected.reset();
+    img->Map().SetDocument(nullptr); // gives up its drawing and the selection
+    FDocument.reset();
     img->setAccessibleDescription(MapDescription(nullptr, std::nullopt));
     DocumentChangedForProperties();
 }
 
 std::optional<int> TFormQuenby::RecordOfGridRow(int row) const
 {
-    if (!FDataSet || !FDataSet->DataSet().HasAttributes() || row < 1 || row > FDataSet->ShownCount())
+    if (!FDocument || !FDocument->DataSet().HasAttributes() || row < 1 || row > FDocument->ShownCount())
         return std::nullopt;
     return row - 1;
 }
@@ -59,11 +59,10 @@ void TFormQuenby::SelectRecord(std::optional<int> record, bool moveGrid)
 {
     if (record && moveGrid && RecordOfGridRow(*record + 1))
         grd->SetCurrent(grd->Col(), *record + 1);
-    if (record == FSelected)
+    if (record == Selected())
         return;
-    FSelected = record;
-    img->setAccessibleDescription(MapDescription(FDataSet.get(), FSelected));
-    img->update();
+    img->Map().SetSelected(record);
+    img->setAccessibleDescription(MapDescription(FDocument.get(), record));
 }
 
 void TFormQuenby::grdCellChosen(int, int ARow)
@@ -78,8 +77,8 @@ void TFormQuenby::grdCellActivated(int, int ARow)
     if (!record)
         return;
     SelectRecord(record, false);
-    if (const std::optional<TRect> bounds = RecordBounds(FDataSet->Layers(), *record)) {
-        SetView(ZoomToBounds(View(), *bounds));
+    if (const std::optional<TRect> bounds = RecordBounds(FDocument->Layers(), *record)) {
+        img->Map().SetView(ZoomToBounds(View(), *bounds));
         img->update();
     }
 }
@@ -91,14 +90,14 @@ void TFormQuenby::Find1Click()
 
 void TFormQuenby::FindNext1Click()
 {
-    if (!FDataSet)
+    if (!FDocument)
         return;
     if (FindBar1->Text().isEmpty()) {
         FindBar1->Open();
         return;
     }
     const std::optional<int> current = RecordOfGridRow(grd->Row());
-    FindBar1->Search(*FDataSet, current ? *current + 1 : 0);
+    FindBar1->Search(*FDocument, current ? *current + 1 : 0);
 }
 
 void TFormQuenby::Escape1Click()
@@ -109,13 +108,13 @@ void TFormQuenby::Escape1Click()
 
 void TFormQuenby::CopyCell1Click()
 {
-    if (FDataSet)
+    if (FDocument)
         QApplication::clipboard()->setText(CurrentCellText(*grd));
 }
 
 void TFormQuenby::CopyRecord1Click()
 {
-    if (FDataSet)
+    if (FDocument)
         QApplication::clipboard()->setText(CurrentRowLine(*grd));
 }
 

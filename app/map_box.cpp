@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QWheelEvent>
 
 namespace quenby {
@@ -9,6 +10,16 @@ namespace quenby {
 MapBox::MapBox(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    map_.SetBoxSize(size());
+    map_.SetOnUpdate([this] { update(); });
+    map_.SetOnRepaintNow([this] { repaint(); });
+    map_.SetOnOpaqueChanged([this](bool opaque) { setAttribute(Qt::WA_OpaquePaintEvent, opaque); });
+}
+
+void MapBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    map_.SetBoxSize(size());
 }
 
 void MapBox::paintEvent(QPaintEvent*)

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "view/map_display.h"
+
 #include <QWidget>
 
 #include <functional>
 
 namespace quenby {
 
-// The map's paint box: hands its painting, its mouse presses, moves and releases and its wheel
-// turns to the handlers set on it.
+// The map's paint box: holds what it shows (MapDisplay), hands that its size, and hands its
+// painting, its mouse presses, moves and releases and its wheel turns to the handlers set on it.
 class MapBox : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +22,9 @@ public:
 
     explicit MapBox(QWidget* parent = nullptr);
 
+    MapDisplay& Map() { return map_; }
+    const MapDisplay& Map() const { return map_; }
+
     void SetOnPaint(PaintHandler handler) { onPaint_ = std::move(handler); }
     void SetOnMouseDown(ButtonHandler handler) { onMouseDown_ = std::move(handler); }
     void SetOnMouseMove(MoveHandler handler) { onMouseMove_ = std::move(handler); }
@@ -28,12 +33,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    MapDisplay map_;
     PaintHandler onPaint_;
     ButtonHandler onMouseDown_;
     MoveHandler onMouseMove_;

@@ -71,7 +71,7 @@ void IdentifyAtTheFittedView(benchmark::State& state)
         for (int round = 0; round <= Rounds; ++round) {
             for (std::size_t c = 0; c < clicks.size(); ++c) {
                 std::optional<int> hit;
-                const double ms = 1e3 * Seconds([&] { hit = IdentifyAt(document.Layers(), fitted, clicks[c]); });
+                const double ms = 1e3 * Seconds([&] { hit = IdentifyAt(document.Layers(), ScreenMapping(fitted), clicks[c]); });
                 if (round == 0) {
                     found += hit.has_value();
                     continue; // warm-up
@@ -107,9 +107,9 @@ void HighlightOverAFittedPaint(benchmark::State& state)
             const double p = Seconds([&] { painter.Paint(buffer, layers, fitted); });
             const double m = Seconds([&] {
                 painter.Paint(buffer, layers, fitted);
-                DrawHighlight(buffer, layers, fitted, record);
+                DrawHighlight(buffer, layers, ScreenMapping(fitted), record);
             });
-            const double a = Seconds([&] { DrawHighlight(buffer, layers, fitted, record); });
+            const double a = Seconds([&] { DrawHighlight(buffer, layers, ScreenMapping(fitted), record); });
             if (round == 0)
                 continue; // warm-up
             plain.push_back(p);

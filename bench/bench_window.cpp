@@ -72,7 +72,7 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs = 120000)
 // Notes the paints of the map box and whether each showed the exact picture.
 class PaintWatch : public QObject {
 public:
-    PaintWatch(const TFormQuenby& form, QWidget* box) : form_(form) { box->installEventFilter(this); }
+    PaintWatch(const TFormQuenby& form, MapBox* box) : form_(form), box_(box) { box->installEventFilter(this); }
     int paints = 0;
     std::int64_t lastExactNs = 0;
 
@@ -81,7 +81,7 @@ protected:
     {
         if (event->type() == QEvent::Paint) {
             ++paints;
-            if (form_.BufferView() == form_.View())
+            if (box_->Map().BufferView() == form_.View())
                 lastExactNs = MonotonicNs();
         }
         return false;
@@ -89,6 +89,7 @@ protected:
 
 private:
     const TFormQuenby& form_;
+    MapBox* box_;
 };
 
 struct SequenceResult {
@@ -103,7 +104,7 @@ SequenceResult RunSequence(TFormQuenby& form, MapBox* box, PaintWatch& watch, co
 {
     form.SetCenter();
     box->update();
-    if (!RunUntil([&] { return form.BufferView() == form.View() && watch.lastExactNs != 0; }))
+    if (!RunUntil([&] { return box->Map().BufferView() == form.View() && watch.lastExactNs != 0; }))
         throw std::runtime_error("the fitted picture never came");
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -147,7 +148,7 @@ SequenceResult RunSequence(TFormQuenby& form, MapBox* box, PaintWatch& watch, co
     notcher.start();
     if (!RunUntil([&] {
             return notchesSent == static_cast<int>(deltas.size()) && watch.lastExactNs > lastNotchNs &&
-                   form.BufferView() == form.View();
+                   box->Map().BufferView() == form.View();
         }))
         throw std::runtime_error("the last view's picture never came");
     probe.stop();
@@ -166,7 +167,7 @@ void WheelNotches(benchmark::State& state, std::vector<int> deltas)
     TFormQuenby form;
     form.show();
     MapBox* box = form.findChild<MapBox*>(QStringLiteral("img"));
-    if (!RunUntil([&] { return form.Buffer() != nullptr; }))
+    if (!RunUntil([&] { return box->Map().HasBuffer(); }))
         throw std::runtime_error("the window never became active");
     if (!form.LoadFile(QString::fromStdString(MainFile("polylines"))))
         throw std::runtime_error("load failed");
@@ -195,7 +196,7 @@ void WheelNotches(benchmark::State& state, std::vector<int> deltas)
             state.counters["paint_final_ms"] = paintMs;
         }
         state.SetIterationTime(Median(exacts) / 1e3);
-        state.counters["in_background"] = form.PaintsInBackground() ? 1 : 0;
+        state.counters["in_background"] = box->Map().DrawsInBackground() ? 1 : 0;
         state.counters["stall_max_ms"] = maxStall;
         state.counters["stall_median_ms"] = Median(stalls);
         state.counters["stall_target_ms"] = StallTargetMs;

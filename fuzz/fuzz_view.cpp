@@ -1,5 +1,5 @@
 // libFuzzer target: a data set loaded from the input as a document, fitted to a small box and
-// painted, then moved by a few wheel turns and drags, each followed by a paint, as the window
+// painted by the window's painter, then moved by a few wheel turns and drags, each followed by a paint, as the window
 // does. Any crash, sanitizer report or exception other than the loader's own errors is a
 // finding, std::bad_alloc included.
 //
@@ -15,7 +15,7 @@
 #include "view/document.h"
 #include "view/highlight_painter.h"
 #include "view/identify.h"
-#include "view/map_painter.h"
+#include "view/parallel_map_painter.h"
 #include "view/view_transform.h"
 
 #include <QImage>
@@ -36,7 +36,7 @@ int BoxSide(std::uint8_t byte)
 void Steer(const quenby::Document& document, std::span<const std::uint8_t, SteeringBytes> steering)
 {
     QImage image(BoxSide(steering[0]), BoxSide(steering[1]), QImage::Format_RGB32);
-    quenby::MapPainter painter;
+    quenby::ParallelMapPainter painter;
     quenby::MapView view;
     const auto fit = [&](int width, int height) {
         if (document.Extent()) {
@@ -67,9 +67,10 @@ void Steer(const quenby::Document& document, std::span<const std::uint8_t, Steer
             fit(image.width(), image.height());
             break;
         }
-        painter.Paint(image, document.Layers(), view);
-        if (const auto record = quenby::IdentifyAt(document.Layers(), view, QPoint(b % 64, a % 64)))
-            quenby::DrawHighlight(image, document.Layers(), view, *record);
+        const quenby::ScreenMapping mapping(view);
+        painter.Paint(image, document.Layers(), mapping);
+        if (const auto record = quenby::IdentifyAt(document.Layers(), mapping, QPoint(b % 64, a % 64)))
+            quenby::DrawHighlight(image, document.Layers(), mapping, *record);
     }
 }
 

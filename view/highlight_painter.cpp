@@ -1,5 +1,6 @@
 #include "highlight_painter.h"
 
+#include "map_style.h"
 #include "screen_part.h"
 
 #include <QImage>
@@ -12,16 +13,16 @@ namespace quenby {
 
 namespace {
 
-void DrawPolyHighlight(QPainter& painter, const TPolyRec& record, const TRect& v, const MapView& view, bool closed)
+void DrawPolyHighlight(QPainter& painter, const TPolyRec& record, const ScreenMapping& mapping, bool closed)
 {
-    if (!RectInView(record.Bounds, v))
+    if (!RectInView(record.Bounds, mapping.View))
         return;
     painter.setPen(QPen(QColor::fromRgb(HighlightColor), HighlightWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     std::vector<QPoint> screen;
     for (const std::span<const TPoint> part : record.ValidParts()) {
-        ScreenPart(part, v, view, screen);
-        if (screen.size() < 2)
+        ScreenPart(part, mapping, screen);
+        if (screen.size() < MinDrawnPixels)
             continue; // nothing was drawn for it to mark
         if (closed)
             painter.drawPolygon(screen.data(), static_cast<int>(screen.size()));
@@ -30,44 +31,43 @@ void DrawPolyHighlight(QPainter& painter, const TPolyRec& record, const TRect& v
     }
 }
 
-void DrawPointHighlight(QPainter& painter, const TPointRec& record, const TRect& v, const MapView& view)
+void DrawPointHighlight(QPainter& painter, const TPointRec& record, const ScreenMapping& mapping)
 {
     const TPoint p{record.X, record.Y};
-    if (!PointInView(p, v))
+    if (!PointInView(p, mapping.View))
         return;
-    const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
+    const TPoint s = mapping.ToScreen(p);
     painter.setPen(QPen(QColor::fromRgb(HighlightColor), 0));
     painter.setBrush(QColor::fromRgb(HighlightColor));
-    painter.drawEllipse(QRect(s.X - 4, s.Y - 4, 8, 8));
+    painter.drawEllipse(HighlightMarkerRect(QPoint(s.X, s.Y)));
 }
 
 } // namespace
 
-void DrawHighlight(QImage& buffer, const MapLayers& layers, const MapView& view, int recordIndex)
+void DrawHighlight(QImage& buffer, const MapLayers& layers, const ScreenMapping& mapping, int recordIndex)
 {
     QPainter painter(&buffer);
-    DrawHighlight(painter, layers, view, recordIndex);
+    DrawHighlight(painter, layers, mapping, recordIndex);
 }
 
-void DrawHighlight(QPainter& painter, const MapLayers& layers, const MapView& view, int recordIndex)
+void DrawHighlight(QPainter& painter, const MapLayers& layers, const ScreenMapping& mapping, int recordIndex)
 {
-    if (!(view.Scale > 0))
+    if (!mapping.Fitted())
         return;
-    const TRect v = GetViewRect(view);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     switch (layers.Shown()) {
     case TESRIDataSet::Shown::Polygons:
         if (const TPolyRec* record = layers.Shapes()->Get(recordIndex))
-            DrawPolyHighlight(painter, *record, v, view, true);
+            DrawPolyHighlight(painter, *record, mapping, true);
         break;
     case TESRIDataSet::Shown::Lines:
         if (const TPolyRec* record = layers.Lines()->Get(recordIndex))
-            DrawPolyHighlight(painter, *record, v, view, false);
+            DrawPolyHighlight(painter, *record, mapping, false);
         break;
     case TESRIDataSet::Shown::Points:
         if (const TPointRec* record = layers.Points()->GetPoint(recordIndex))
-            DrawPointHighlight(painter, *record, v, view);
+            DrawPointHighlight(painter, *record, mapping);
         break;
     case TESRIDataSet::Shown::None: break;
     }

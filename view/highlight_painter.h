@@ -17,11 +17,11 @@ inline constexpr QRgb HighlightColor = 0xFFFF4500;
 inline constexpr int HighlightWidth = 2;
 
 // Draws record recordIndex of the shown list of layers again over a map already painted into
-// buffer as view sees it: each part of a polygon as a HighlightWidth outline, each part of a
+// buffer as mapping places it: each part of a polygon as a HighlightWidth outline, each part of a
 // polyline as a HighlightWidth line, a point as a filled circle twice the marker's size, all in
 // HighlightColor. Nothing for an index outside the list, a record out of view or no fitted view.
-void DrawHighlight(QImage& buffer, const MapLayers& layers, const MapView& view, int recordIndex);
+void DrawHighlight(QImage& buffer, const MapLayers& layers, const ScreenMapping& mapping, int recordIndex);
 // The same with painter, whose origin is the view's top-left corner; its state is kept.
-void DrawHighlight(QPainter& painter, const MapLayers& layers, const MapView& view, int recordIndex);
+void DrawHighlight(QPainter& painter, const MapLayers& layers, const ScreenMapping& mapping, int recordIndex);
 
 } // namespace quenby

@@ -1,5 +1,6 @@
 #include "identify.h"
 
+#include "map_style.h"
 #include "screen_part.h"
 
 #include <QImage>
@@ -17,10 +18,11 @@ namespace {
 // The map units whose points land within margin pixels of pixel under v: a point lands on box
 // column Trunc((X - v.Left) * scale) and row Height - Trunc((Y - v.Bottom) * scale). A record
 // whose bounds miss this rectangle draws nothing near the pixel.
-TRect ReachOf(const TRect& v, const MapView& view, QPoint pixel, int margin)
+TRect ReachOf(const ScreenMapping& mapping, QPoint pixel, int margin)
 {
-    const long double scale = view.Scale;
-    const long double rise = static_cast<long double>(view.Height) - pixel.y();
+    const TRect& v = mapping.View;
+    const long double scale = mapping.Scale;
+    const long double rise = static_cast<long double>(mapping.Height) - pixel.y();
     const long double left = v.Left + (pixel.x() - margin - 1.0L) / scale;
     const long double right = v.Left + (pixel.x() + margin + 1.0L) / scale;
     const long double bottom = v.Bottom + (rise - margin - 1.0L) / scale;
@@ -34,8 +36,8 @@ TRect ReachOf(const TRect& v, const MapView& view, QPoint pixel, int margin)
 // edge rules and all, and no other pixel is touched. Pen and brush are the painter's.
 class PixelProbe {
 public:
-    PixelProbe(const MapView& view, QPoint pixel)
-        : image_(view.Width, view.Height, QImage::Format_RGB32),
+    PixelProbe(const ScreenMapping& mapping, QPoint pixel)
+        : image_(mapping.Width, mapping.Height, QImage::Format_RGB32),
           pixel_(reinterpret_cast<QRgb*>(image_.scanLine(pixel.y())) + pixel.x()),
           painter_(&image_)
     {
@@ -49,8 +51,8 @@ public:
     template <typename Draw>
     bool Covers(const Draw& draw, Stroke stroke = Whole)
     {
-        painter_.setPen(stroke == Fill ? QPen(Qt::NoPen) : QPen(Qt::black, 0));
-        painter_.setBrush(stroke == Outline ? QBrush(Qt::NoBrush) : QBrush(Qt::white));
+        painter_.setPen(stroke == Fill ? QPen(Qt::NoPen) : OutlinePen());
+        painter_.setBrush(stroke == Outline ? QBrush(Qt::NoBrush) : AreaBrush());
         *pixel_ = Untouched;
         draw(painter_);
         return *pixel_ != Untouched;
@@ -85,9 +87,10 @@ bool PassesWithin(const std::vector<QPoint>& points, QPoint pixel, int reach)
 // even-odd rule over all its parts together: a pixel inside an odd number of its parts' fills.
 // So the inside of a hole ring (painted white again by that ring) belongs to no polygon of this
 // record, as a desktop GIS picks it, and a click there reaches the polygons painted before.
-std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const TRect& v, const MapView& view, QPoint pixel)
+std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const ScreenMapping& mapping, QPoint pixel)
 {
-    const TRect reach = ReachOf(v, view, pixel, 1);
+    const TRect& v = mapping.View;
+    const TRect reach = ReachOf(mapping, pixel, 1);
     std::vector<QPoint> screen;
     std::optional<PixelProbe> probe; // made for the first record that comes near
     for (int i = list.Count() - 1; i >= 0; --i) {
@@ -95,15 +98,15 @@ std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const TRect& v, c
         if (!RectInView(record.Bounds, v) || !RectInView(record.Bounds, reach))
             continue;
         if (!probe)
-            probe.emplace(view, pixel);
+            probe.emplace(mapping, pixel);
         bool inside = false;
         bool onOutline = false;
         for (const std::span<const TPoint> part : record.ValidParts()) {
-            ScreenPart(part, v, view, screen);
-            if (screen.size() < 2)
+            ScreenPart(part, mapping, screen);
+            if (screen.size() < MinDrawnPixels)
                 continue; // the painter draws nothing for it
             const auto fill = [&](QPainter& painter) {
-                painter.drawPolygon(screen.data(), static_cast<int>(screen.size()), Qt::OddEvenFill);
+                DrawPart(painter, screen.data(), static_cast<int>(screen.size()), true);
             };
             onOutline = probe->Covers(fill, PixelProbe::Outline);
             if (onOutline)
@@ -116,26 +119,28 @@ std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const TRect& v, c
     return std::nullopt;
 }
 
-std::optional<int> IdentifyPolyline(const TESRILineList& list, const TRect& v, const MapView& view, QPoint pixel)
+std::optional<int> IdentifyPolyline(const TESRILineList& list, const ScreenMapping& mapping, QPoint pixel)
 {
-    const TRect reach = ReachOf(v, view, pixel, PolylineReach);
+    const TRect& v = mapping.View;
+    const TRect reach = ReachOf(mapping, pixel, PolylineReach);
     std::vector<QPoint> screen;
     for (int i = list.Count() - 1; i >= 0; --i) {
         const TPolyRec& record = *list.Get(i);
         if (!RectInView(record.Bounds, v) || !RectInView(record.Bounds, reach))
             continue;
         for (const std::span<const TPoint> part : record.ValidParts()) {
-            ScreenPart(part, v, view, screen);
-            if (screen.size() >= 2 && PassesWithin(screen, pixel, PolylineReach))
+            ScreenPart(part, mapping, screen);
+            if (screen.size() >= MinDrawnPixels && PassesWithin(screen, pixel, PolylineReach))
                 return i;
         }
     }
     return std::nullopt;
 }
 
-std::optional<int> IdentifyPoint(const TESRIPointList& list, const TRect& v, const MapView& view, QPoint pixel)
+std::optional<int> IdentifyPoint(const TESRIPointList& list, const ScreenMapping& mapping, QPoint pixel)
 {
-    const TRect reach = ReachOf(v, view, pixel, 3); // a marker reaches two pixels from its centre
+    const TRect& v = mapping.View;
+    const TRect reach = ReachOf(mapping, pixel, 3); // a marker reaches two pixels from its centre
     std::optional<PixelProbe> probe;
     for (int i = list.Count() - 1; i >= 0; --i) {
         const TPointRec& record = *list.GetPoint(i);
@@ -143,9 +148,9 @@ std::optional<int> IdentifyPoint(const TESRIPointList& list, const TRect& v, con
         if (!PointInView(p, v) || !PointInView(p, reach))
             continue;
         if (!probe)
-            probe.emplace(view, pixel);
-        const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
-        if (probe->Covers([&](QPainter& painter) { painter.drawEllipse(QRect(s.X - 2, s.Y - 2, 4, 4)); }))
+            probe.emplace(mapping, pixel);
+        const TPoint s = mapping.ToScreen(p);
+        if (probe->Covers([&](QPainter& painter) { DrawMarker(painter, QPoint(s.X, s.Y)); }))
             return i;
     }
     return std::nullopt;
@@ -153,15 +158,15 @@ std::optional<int> IdentifyPoint(const TESRIPointList& list, const TRect& v, con
 
 } // namespace
 
-std::optional<int> IdentifyAt(const MapLayers& layers, const MapView& view, QPoint pixel)
+std::optional<int> IdentifyAt(const MapLayers& layers, const ScreenMapping& mapping, QPoint pixel)
 {
-    if (!(view.Scale > 0) || pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= view.Width || pixel.y() >= view.Height)
+    if (!mapping.Fitted() || pixel.x() < 0 || pixel.y() < 0 || pixel.x() >= mapping.Width ||
+        pixel.y() >= mapping.Height)
         return std::nullopt;
-    const TRect v = GetViewRect(view);
     switch (layers.Shown()) {
-    case TESRIDataSet::Shown::Polygons: return IdentifyPolygon(*layers.Shapes(), v, view, pixel);
-    case TESRIDataSet::Shown::Lines: return IdentifyPolyline(*layers.Lines(), v, view, pixel);
-    case TESRIDataSet::Shown::Points: return IdentifyPoint(*layers.Points(), v, view, pixel);
+    case TESRIDataSet::Shown::Polygons: return IdentifyPolygon(*layers.Shapes(), mapping, pixel);
+    case TESRIDataSet::Shown::Lines: return IdentifyPolyline(*layers.Lines(), mapping, pixel);
+    case TESRIDataSet::Shown::Points: return IdentifyPoint(*layers.Points(), mapping, pixel);
     case TESRIDataSet::Shown::None: break;
     }
     return std::nullopt;

@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPen>
 
 namespace quenby {
 
@@ -13,50 +12,45 @@ void MapPainter::Paint(QImage& target, const MapLayers& layers, const MapView& v
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(0, 0, view.Width, view.Height, QColor::fromRgb(MapBackgroundColor));
-    if (!(view.Scale > 0))
+    const ScreenMapping mapping(view);
+    if (!mapping.Fitted())
         return;
 
-    const TRect v = GetViewRect(view);
-    painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(Qt::white);
+    UseMapStyle(painter);
     switch (layers.Shown()) {
-    case TESRIDataSet::Shown::Polygons: DrawPolys(painter, *layers.Shapes(), v, view, true); break;
-    case TESRIDataSet::Shown::Lines: DrawPolys(painter, *layers.Lines(), v, view, false); break;
-    case TESRIDataSet::Shown::Points: DrawPoints(painter, *layers.Points(), v, view); break;
+    case TESRIDataSet::Shown::Polygons: DrawPolys(painter, *layers.Shapes(), mapping, true); break;
+    case TESRIDataSet::Shown::Lines: DrawPolys(painter, *layers.Lines(), mapping, false); break;
+    case TESRIDataSet::Shown::Points: DrawPoints(painter, *layers.Points(), mapping); break;
     case TESRIDataSet::Shown::None: break;
     }
 }
 
 template <typename List>
-void MapPainter::DrawPolys(QPainter& painter, const List& list, const TRect& v, const MapView& view, bool filled)
+void MapPainter::DrawPolys(QPainter& painter, const List& list, const ScreenMapping& mapping, bool filled)
 {
     const int count = list.Count();
     for (int i = 0; i < count; ++i) {
         const TPolyRec& record = *list.Get(i);
-        if (!RectInView(record.Bounds, v))
+        if (!RectInView(record.Bounds, mapping.View))
             continue;
         for (const std::span<const TPoint> part : record.ValidParts()) {
-            ScreenPart(part, v, view, ScreenPoints);
-            if (ScreenPoints.size() < 2)
-                continue; // a single pixel leaves no mark
-            if (filled)
-                painter.drawPolygon(ScreenPoints.data(), static_cast<int>(ScreenPoints.size()), Qt::OddEvenFill);
-            else
-                painter.drawPolyline(ScreenPoints.data(), static_cast<int>(ScreenPoints.size()));
+            ScreenPart(part, mapping, ScreenPoints);
+            if (ScreenPoints.size() >= MinDrawnPixels)
+                DrawPart(painter, ScreenPoints.data(), static_cast<int>(ScreenPoints.size()), filled);
         }
     }
 }
 
-void MapPainter::DrawPoints(QPainter& painter, const TESRIPointList& list, const TRect& v, const MapView& view)
+void MapPainter::DrawPoints(QPainter& painter, const TESRIPointList& list, const ScreenMapping& mapping)
 {
     const int count = list.Count();
     for (int i = 0; i < count; ++i) {
         const TPointRec& record = *list.GetPoint(i);
         const TPoint p{record.X, record.Y};
-        if (!PointInView(p, v))
+        if (!PointInView(p, mapping.View))
             continue;
-        const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
-        painter.drawEllipse(QRect(s.X - 2, s.Y - 2, 4, 4));
+        const TPoint s = mapping.ToScreen(p);
+        DrawMarker(painter, QPoint(s.X, s.Y));
     }
 }
 

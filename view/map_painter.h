@@ -1,10 +1,10 @@
 #pragma once
 
 #include "map_layers.h"
+#include "map_style.h"
 #include "view_transform.h"
 
 #include <QPoint>
-#include <QRgb>
 
 #include <vector>
 
@@ -13,12 +13,10 @@ class QPainter;
 
 namespace quenby {
 
-// Background of the map: red 166, green 202, blue 240.
-inline constexpr QRgb MapBackgroundColor = 0xFFA6CAF0;
-
-// Draws the shown list of a document into an image: white polygons with black outlines, black
-// polylines, or small white circles with black outlines for points, on the background colour.
-// Needs no widget. Keep one painter for many paints: its point buffer is reused.
+// The plain one-thread painter, kept as the reference the window's painter (ParallelMapPainter)
+// is checked and measured against. Draws the shown list of a document into an image: white
+// polygons with black outlines, black polylines, or small white circles with black outlines for
+// points, on the background colour. Keep one painter for many paints: its point buffer is reused.
 class MapPainter {
 public:
     // Fills the box (0, 0, view.Width, view.Height) of target with the background, then draws
@@ -29,8 +27,8 @@ public:
 
 private:
     template <typename List>
-    void DrawPolys(QPainter& painter, const List& list, const TRect& v, const MapView& view, bool filled);
-    void DrawPoints(QPainter& painter, const TESRIPointList& list, const TRect& v, const MapView& view);
+    void DrawPolys(QPainter& painter, const List& list, const ScreenMapping& mapping, bool filled);
+    void DrawPoints(QPainter& painter, const TESRIPointList& list, const ScreenMapping& mapping);
     std::vector<QPoint> ScreenPoints; // the part being drawn, in box pixels
 };
 

@@ -1,6 +1,7 @@
 #include "map_picture.h"
 
-#include "map_painter.h"
+#include "map_style.h"
+#include "parallel_map_painter.h"
 
 #include <QPainter>
 #include <QPen>
@@ -31,7 +32,7 @@ QImage MapPicture(const Document& document, int width, int height)
     if (picture.isNull())
         return picture;
     const MapView view = FitToDocument(document, width, height, 0).value_or(MapView{0, 0, 0, width, height});
-    MapPainter().Paint(picture, document.Layers(), view);
+    ParallelMapPainter().Paint(picture, document.Layers(), view);
     // The box shows its buffer unchanged, so the buffer framed is the box's picture.
     QPainter canvas(&picture);
     DrawMapFrame(canvas, width, height);

@@ -1,6 +1,6 @@
 #include "map_preview.h"
 
-#include "map_painter.h"
+#include "map_style.h"
 
 #include <QImage>
 #include <QPainter>

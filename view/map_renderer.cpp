@@ -105,7 +105,9 @@ void MapRenderer::Run()
                     picture.Image = QImage(job.View.Width, job.View.Height, QImage::Format_RGB32);
                 if (picture.Image.isNull())
                     throw std::bad_alloc();
-                complete = painter_.Paint(picture.Image, job.Source->Layers(), job.View, PaintStop{&giveUp_});
+                PaintStop stop;
+                stop.Flag = &giveUp_;
+                complete = painter_.Paint(picture.Image, job.Source->Layers(), job.View, stop);
             } catch (...) {
                 picture.Error = std::current_exception();
             }

@@ -22,8 +22,8 @@ class Document;
 
 // Draws map pictures on a thread of its own, so that the thread that asks never waits for a
 // drawing. A request names a document and a view; a newer request gives up the drawing of an
-// older one (between records, within a millisecond or so), and only the newest request's
-// picture is delivered. Pictures are those of ParallelMapPainter, pixel for pixel MapPainter's.
+// older one (between records, or within a record of many points, in a millisecond or so), and
+// only the newest request's picture is delivered. Pictures are those of ParallelMapPainter, pixel for pixel MapPainter's.
 class MapRenderer : public QObject {
     Q_OBJECT
 public:

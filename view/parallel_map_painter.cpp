@@ -1,11 +1,10 @@
 #include "parallel_map_painter.h"
 
-#include "map_painter.h"
+#include "map_style.h"
 #include "screen_part.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QPen>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +28,7 @@ constexpr int SlotCount = 8;          // runs converted ahead of the drawing, at
 constexpr int RunsForHelpers = 4;     // lists of fewer runs are painted by the calling thread alone
 constexpr int FlagInterval = 64;      // records between two looks at the stop flag
 constexpr int DeadlineInterval = 1024; // records between two looks at the clock
+constexpr std::size_t PointsPerLook = 4096; // points of one part between two looks at the stop
 
 // Box pixels, grown without filling the room first: nearly all of it is written at once.
 class PointBuffer {
@@ -95,17 +95,27 @@ bool StopDue(const PaintStop& stop, int index)
 }
 
 // Appends the box pixels of part to out, dropping a point that falls on the pixel of the point
-// kept before it. A part that keeps fewer than two points leaves no mark and is not appended.
-void AppendPart(std::span<const TPoint> part, const TRect& v, const MapView& view, ConvertedRun& out)
+// kept before it. A part that keeps fewer than MinDrawnPixels points leaves no mark and is not
+// appended. A long part is converted in slices with a look at the stop between them, so that a
+// record of millions of points is given up too; false then.
+bool AppendPart(std::span<const TPoint> part, const ScreenMapping& mapping, const PaintStop& stop, ConvertedRun& out)
 {
-    const std::size_t n = ConvertPart(part, v, view, out.Points.Room(part.size()));
-    if (n < 2)
-        return;
-    out.Points.Commit(n);
-    out.PartSizes.push_back(static_cast<int>(n));
+    QPoint* room = out.Points.Room(part.size());
+    const std::span<const TPoint> first = part.first(std::min(part.size(), PointsPerLook));
+    std::size_t n = ConvertPart(first, mapping, room);
+    for (std::size_t at = first.size(); at < part.size(); at += PointsPerLook) {
+        if (stop.Due())
+            return false;
+        n = ConvertMore(part.subspan(at, std::min(PointsPerLook, part.size() - at)), mapping, room, n);
+    }
+    if (n >= MinDrawnPixels) {
+        out.Points.Commit(n);
+        out.PartSizes.push_back(static_cast<int>(n));
+    }
+    return true;
 }
 
-void ConvertPolys(const TESRIPolyList& list, int first, int last, const TRect& v, const MapView& view,
+void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,
                   const PaintStop& stop, ConvertedRun& out)
 {
     for (int i = first; i < last;) {
@@ -114,16 +124,17 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const TRect& v
         for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
             if (StopDue(stop, i))
                 return;
-            if (!RectInView(record->Bounds, v))
+            if (!RectInView(record->Bounds, mapping.View))
                 continue;
             for (const std::span<const TPoint> part : record->ValidParts())
-                AppendPart(part, v, view, out);
+                if (!AppendPart(part, mapping, stop, out))
+                    return;
         }
     }
     out.Complete = true;
 }
 
-void ConvertPoints(const TESRIPointList& list, int first, int last, const TRect& v, const MapView& view,
+void ConvertPoints(const TESRIPointList& list, int first, int last, const ScreenMapping& mapping,
                    const PaintStop& stop, ConvertedRun& out)
 {
     for (int i = first; i < last;) {
@@ -133,9 +144,9 @@ void ConvertPoints(const TESRIPointList& list, int first, int last, const TRect&
             if (StopDue(stop, i))
                 return;
             const TPoint p{record->X, record->Y};
-            if (!PointInView(p, v))
+            if (!PointInView(p, mapping.View))
                 continue;
-            const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
+            const TPoint s = mapping.ToScreen(p);
             out.Points.push_back(QPoint(s.X, s.Y));
         }
     }
@@ -144,6 +155,20 @@ void ConvertPoints(const TESRIPointList& list, int first, int last, const TRect&
 
 enum class Shape { Polygons, Polylines, Points };
 
+// Draws a polyline of count pixels in pieces of PointsPerLook segments, each piece starting at
+// the last pixel of the one before, with a look at the flag between them: one pixel set twice,
+// the same picture. False when the flag came first.
+bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, const PaintStop& stop)
+{
+    const int step = static_cast<int>(PointsPerLook);
+    for (int at = 0; at + 1 < count; at += step) {
+        if (at > 0 && stop.FlagRaised())
+            return false;
+        DrawPart(painter, points + at, std::min(step + 1, count - at), false);
+    }
+    return true;
+}
+
 // Draws a converted run as MapPainter draws its records; false when the stop came first.
 bool DrawRun(QPainter& painter, const ConvertedRun& run, Shape shape, const PaintStop& stop)
 {
@@ -151,8 +176,7 @@ bool DrawRun(QPainter& painter, const ConvertedRun& run, Shape shape, const Pain
         for (std::size_t i = 0; i < run.Points.size(); ++i) {
             if (i % FlagInterval == FlagInterval - 1 && stop.FlagRaised())
                 return false;
-            const QPoint s = run.Points[i];
-            painter.drawEllipse(QRect(s.x() - 2, s.y() - 2, 4, 4));
+            DrawMarker(painter, run.Points[i]);
         }
         return true;
     }
@@ -161,10 +185,12 @@ bool DrawRun(QPainter& painter, const ConvertedRun& run, Shape shape, const Pain
         if (j % FlagInterval == FlagInterval - 1 && stop.FlagRaised())
             return false;
         const int n = run.PartSizes[j];
-        if (shape == Shape::Polygons)
-            painter.drawPolygon(points, n, Qt::OddEvenFill);
-        else
-            painter.drawPolyline(points, n);
+        if (shape == Shape::Polylines && n > static_cast<int>(PointsPerLook)) {
+            if (!DrawLongPolyline(painter, points, n, stop))
+                return false;
+        } else {
+            DrawPart(painter, points, n, shape == Shape::Polygons);
+        }
         points += n;
     }
     return true;
@@ -211,15 +237,19 @@ ParallelMapPainter::~ParallelMapPainter() = default;
 
 bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const MapView& view, const PaintStop& stop)
 {
+    return Paint(target, layers, ScreenMapping(view), stop);
+}
+
+bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const ScreenMapping& mapping,
+                               const PaintStop& stop)
+{
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(0, 0, view.Width, view.Height, QColor::fromRgb(MapBackgroundColor));
-    if (!(view.Scale > 0))
+    painter.fillRect(0, 0, mapping.Width, mapping.Height, QColor::fromRgb(MapBackgroundColor));
+    if (!mapping.Fitted())
         return true;
 
-    const TRect v = GetViewRect(view);
-    painter.setPen(QPen(Qt::black, 0));
-    painter.setBrush(Qt::white);
+    UseMapStyle(painter);
 
     Shape shape = Shape::Points;
     int count = 0;
@@ -248,9 +278,9 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Ma
         const int first = run * RecordsPerRun;
         const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + RecordsPerRun, count));
         if (polys)
-            ConvertPolys(*polys, first, last, v, view, stop, out);
+            ConvertPolys(*polys, first, last, mapping, stop, out);
         else
-            ConvertPoints(*layers.Points(), first, last, v, view, stop, out);
+            ConvertPoints(*layers.Points(), first, last, mapping, stop, out);
     };
 
     Runs& runs = *runs_;

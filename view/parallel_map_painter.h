@@ -10,7 +10,8 @@ class QImage;
 
 namespace quenby {
 
-// Paints exactly what MapPainter paints, pixel for pixel, with the work shared among threads.
+// The map painter of the window and the tools: paints exactly what the reference MapPainter
+// paints, pixel for pixel, with the work shared among threads.
 // The records are taken in runs: every thread culls runs and converts their points to box
 // pixels (repeats dropped) ahead of the drawing, and the calling thread draws the converted
 // runs in list order, so that later records still cover earlier ones. Small lists are painted
@@ -24,8 +25,13 @@ public:
     ParallelMapPainter(const ParallelMapPainter&) = delete;
     ParallelMapPainter& operator=(const ParallelMapPainter&) = delete;
 
-    // As MapPainter::Paint. Gives up when stop says so, asked between records: then false is
-    // returned and target holds part of the picture. Rethrows what a helper thread threw.
+    // Fills the box (0, 0, mapping.Width, mapping.Height) of target with the background, then
+    // draws the shown list of layers as mapping places it (nothing more before a fitted view),
+    // by the rules of map_style.h. Records whose bounds miss the view are skipped before any
+    // point of theirs is converted. Gives up when stop says so, asked between records and every
+    // few thousand points of a long part: then false is returned and target holds part of the
+    // picture. Rethrows what a helper thread threw.
+    bool Paint(QImage& target, const MapLayers& layers, const ScreenMapping& mapping, const PaintStop& stop = {});
     bool Paint(QImage& target, const MapLayers& layers, const MapView& view, const PaintStop& stop = {});
 
 private:

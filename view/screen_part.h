@@ -11,16 +11,15 @@
 
 namespace quenby {
 
-// Writes the box pixels of a part's points (at least one) under v into out, which has room for
-// all of them, as the map painter draws them: a point that falls on the same pixel as the one
-// kept before it is dropped. Returns the number kept.
-inline std::size_t ConvertPart(std::span<const TPoint> points, const TRect& v, const MapView& view, QPoint* out)
+// Appends the box pixels of points under mapping to out, which holds kept pixels of the same
+// part already (at least one) and has room for all of points after them, as the map painter
+// draws them: a point that falls on the same pixel as the one kept before it is dropped.
+// Returns the number kept in all.
+inline std::size_t ConvertMore(std::span<const TPoint> points, const ScreenMapping& mapping, QPoint* out,
+                               std::size_t kept)
 {
-    const TPoint s0 = MapToScreen(points[0], v, view.Scale, view.Height);
-    out[0] = QPoint(s0.X, s0.Y);
-    std::size_t kept = 1;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const TPoint s = MapToScreen(points[i], v, view.Scale, view.Height);
+    for (const TPoint p : points) {
+        const TPoint s = mapping.ToScreen(p);
         const QPoint screen(s.X, s.Y);
         out[kept] = screen;
         if (screen != out[kept - 1])
@@ -29,11 +28,20 @@ inline std::size_t ConvertPart(std::span<const TPoint> points, const TRect& v, c
     return kept;
 }
 
+// Writes the box pixels of a part's points (at least one) into out, which has room for all of
+// them, repeats dropped as ConvertMore drops them. Returns the number kept.
+inline std::size_t ConvertPart(std::span<const TPoint> points, const ScreenMapping& mapping, QPoint* out)
+{
+    const TPoint s0 = mapping.ToScreen(points[0]);
+    out[0] = QPoint(s0.X, s0.Y);
+    return ConvertMore(points.subspan(1), mapping, out, 1);
+}
+
 // The same into out, whose contents it replaces.
-inline void ScreenPart(std::span<const TPoint> points, const TRect& v, const MapView& view, std::vector<QPoint>& out)
+inline void ScreenPart(std::span<const TPoint> points, const ScreenMapping& mapping, std::vector<QPoint>& out)
 {
     out.resize(points.size());
-    out.resize(ConvertPart(points, v, view, out.data()));
+    out.resize(ConvertPart(points, mapping, out.data()));
 }
 
 } // namespace quenby

@@ -24,6 +24,12 @@ TRect GetViewRect(const MapView& view)
             TruncClamped(cy - halfHeight)};
 }
 
+ScreenMapping::ScreenMapping(const MapView& view) : Scale(view.Scale), Width(view.Width), Height(view.Height)
+{
+    if (Fitted())
+        View = GetViewRect(view);
+}
+
 TPoint ScreenToMap(int x, int y, const TRect& v, int width, int height)
 {
     const long double fx = width != 0 ? static_cast<long double>(x) / width : 0.0L;

@@ -63,6 +63,23 @@ inline TPoint MapToScreen(TPoint p, const TRect& v, double scale, int height)
     return {x, Clamped(static_cast<std::int64_t>(height) - TruncClamped(dy * scale))};
 }
 
+// A view as the painters, identify and the highlight map points with it: the part of the map the
+// box shows, the scale and the box's size. Built once per picture from the one view.
+struct ScreenMapping {
+    TRect View{};      // the part of the map the box shows; meaningless unless Fitted()
+    double Scale = 0;  // pixels per map unit
+    int Width = 0;     // box size in pixels
+    int Height = 0;
+
+    ScreenMapping() = default;
+    explicit ScreenMapping(const MapView& view);
+
+    // A view has been fitted: its scale is positive.
+    bool Fitted() const { return Scale > 0; }
+    // The box pixel of map point p.
+    TPoint ToScreen(TPoint p) const { return MapToScreen(p, View, Scale, Height); }
+};
+
 // True when a and v overlap; touching edges count.
 inline bool RectInView(const TRect& a, const TRect& v)
 {

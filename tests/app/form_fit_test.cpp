@@ -35,7 +35,7 @@ protected:
     QImage PaintedBuffer() const
     {
         OnScreen(Img());
-        return form->Buffer()->copy();
+        return Map().Buffer()->copy();
     }
 
     // The pixel near the left end of the map box's bottom edge, inside the frame.
@@ -49,7 +49,7 @@ protected:
     void ExpectBufferShownAsItIs() const
     {
         const QImage shown = OnScreen(Img());
-        const QImage& buffer = *form->Buffer();
+        const QImage& buffer = *Map().Buffer();
         ASSERT_EQ(shown.size(), buffer.size());
         for (int y = 1; y + 1 < shown.height(); ++y)
             for (int x = 1; x + 1 < shown.width(); ++x)

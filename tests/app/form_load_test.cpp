@@ -34,9 +34,9 @@ TEST_F(LoadFileTest, StartsWithTitleSizesAndDefaultGrid)
     EXPECT_EQ(form->MapAreaHeight(), 361);
     EXPECT_EQ(Counts(), (GridCounts{5, 5, 1}));
     EXPECT_EQ(form->DataSet(), nullptr);
-    ASSERT_NE(form->Buffer(), nullptr) << "made at the first activation";
-    EXPECT_EQ(form->Buffer()->size(), Img()->size());
-    EXPECT_EQ(form->Buffer()->format(), QImage::Format_RGB32);
+    ASSERT_NE(Map().Buffer(), nullptr) << "made at the first activation";
+    EXPECT_EQ(Map().Buffer()->size(), Img()->size());
+    EXPECT_EQ(Map().Buffer()->format(), QImage::Format_RGB32);
 
     auto* dialog = Part<QFileDialog>("OpenDlg");
     ASSERT_NE(dialog, nullptr);
@@ -79,7 +79,7 @@ TEST_F(LoadFileTest, TitleLayoutAndGridFollowTheDocument)
         EXPECT_EQ(form->MapAreaHeight(), c.mapHeight);
         EXPECT_EQ(!AttributeArea()->isHidden(), c.attributesShown);
         EXPECT_EQ(Counts(), c.grid) << "a file without table leaves the grid as it was";
-        EXPECT_EQ(form->Buffer()->size(), Img()->size());
+        EXPECT_EQ(Map().Buffer()->size(), Img()->size());
     }
     EXPECT_TRUE(messages.isEmpty());
 }

@@ -66,9 +66,9 @@ TEST_F(MouseTest, MapIsFramedOnTheBoxAndNotInTheBuffer)
     for (QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(w / 2, 0)})
         EXPECT_EQ(shown.pixel(corner), 0xFF000000u) << corner.x() << "," << corner.y();
     EXPECT_EQ(shown.pixel(w / 2, h / 2), 0xFFFFFFFFu) << "the polygon";
-    ASSERT_NE(form->Buffer(), nullptr);
-    EXPECT_EQ(form->Buffer()->pixel(0, 0), MapBackgroundColor);
-    EXPECT_EQ(form->Buffer()->pixel(w / 2, 0), MapBackgroundColor);
+    ASSERT_NE(Map().Buffer(), nullptr);
+    EXPECT_EQ(Map().Buffer()->pixel(0, 0), MapBackgroundColor);
+    EXPECT_EQ(Map().Buffer()->pixel(w / 2, 0), MapBackgroundColor);
 
     // While dragging, the last picture shifted on the background, without the frame.
     QTest::mousePress(Img(), Qt::LeftButton, {}, QPoint(100, 100));
@@ -84,13 +84,13 @@ TEST_F(MouseTest, AWheelTurnDuringADragShowsAtOnce)
     LoadWithoutTable();
     QTest::mousePress(Img(), Qt::LeftButton, {}, QPoint(100, 100));
     QTest::mouseMove(Img(), QPoint(110, 100));
-    const QImage before = form->Buffer()->copy();
+    const QImage before = Map().Buffer()->copy();
     const QImage previewBefore = OnScreen(Img());
     Turn(Img(), {110, 100}, 120);
-    EXPECT_NE(form->Buffer()->copy(), before) << "the buffer is drawn at the new view";
+    EXPECT_NE(Map().Buffer()->copy(), before) << "the buffer is drawn at the new view";
     EXPECT_NE(OnScreen(Img()), previewBefore) << "the preview shows it";
 
-    const QImage zoomed = form->Buffer()->copy();
+    const QImage zoomed = Map().Buffer()->copy();
     QTest::mouseMove(Img(), QPoint(130, 100));
     const QImage preview = OnScreen(Img());
     for (int y = 0; y < zoomed.height(); y += 7)
@@ -158,6 +158,39 @@ TEST_F(MouseTest, WithoutDocumentTheWheelLeavesTheMapAndMovesTheRow)
     QWheelEvent down(QPointF(5, 5), cursor, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Grid(), &down);
     EXPECT_EQ(Grid()->Row(), 2);
+}
+
+// Turns over the map that the map does not take go to the grid when it has the focus, as the
+// focused control gets the wheel; with a document the map takes them.
+TEST_F(MouseTest, ATurnOverTheMapThatTheMapDoesNotTakeGoesToTheFocusedGrid)
+{
+    struct Case {
+        const char* name;
+        bool document;
+        bool gridFocused;
+        int rowAfter;
+        bool zooms;
+    };
+    const Case cases[] = {
+        {"no document, grid focused", false, true, 2, false},
+        {"no document, grid not focused", false, false, 1, false},
+        {"document, grid focused", true, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        Open({});
+        if (c.document) {
+            ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+        }
+        if (c.gridFocused)
+            Grid()->setFocus();
+        else
+            Grid()->clearFocus();
+        Grid()->SetCurrent(0, 1);
+        const MapView before = form->View();
+        Turn(Img(), {100, 50}, -120);
+        EXPECT_EQ(Grid()->Row(), c.rowAfter) << c.name;
+        EXPECT_EQ(!SameView(form->View(), before), c.zooms) << c.name;
+    }
 }
 
 } // namespace

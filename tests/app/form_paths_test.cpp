@@ -23,7 +23,7 @@ protected:
     void OpenWith(const QByteArrayList& arguments)
     {
         static_cast<QuenbyApplication*>(qApp)->SetErrorSink([this](const QString& text) { errors << text; });
-        form = std::make_unique<TFormQuenby>(arguments);
+        form = NewForm(arguments);
         form->SetMessageSink([this](const QString& text) { messages << text; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

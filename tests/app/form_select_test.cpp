@@ -36,11 +36,11 @@ protected:
     QImage Buffer()
     {
         Img()->repaint();
-        return form->Buffer()->copy();
+        return Map().Buffer()->copy();
     }
     QImage PlainPaint() const
     {
-        QImage image(form->Buffer()->size(), QImage::Format_RGB32);
+        QImage image(Map().Buffer()->size(), QImage::Format_RGB32);
         MapPainter().Paint(image, form->OpenDocument()->Layers(), form->View());
         return image;
     }
@@ -109,7 +109,7 @@ TEST_F(SelectTest, TheHighlightIsDrawnIntoTheBufferOverTodaysPicture)
     // The drag preview shows the buffer, highlight and all.
     QTest::mousePress(Img(), Qt::LeftButton, {}, {100, 100});
     QTest::mouseMove(Img(), {110, 100});
-    EXPECT_EQ(form->Buffer()->copy(), marked);
+    EXPECT_EQ(Map().Buffer()->copy(), marked);
     QTest::mouseRelease(Img(), Qt::LeftButton, {}, {110, 100});
 
     QTest::keyClick(Grid(), Qt::Key_Escape);

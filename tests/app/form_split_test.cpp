@@ -9,6 +9,8 @@
 #include <QSplitterHandle>
 #include <QWindow>
 
+#include <functional>
+
 namespace quenby::test {
 namespace {
 
@@ -46,7 +48,7 @@ TEST_F(SplitTest, WorkedExampleKeepsTheMapsShare)
     EXPECT_EQ(form->MapRatio(), 402.0 / 575);
     EndSeries();
     EXPECT_EQ(form->MapAreaHeight(), 489);
-    EXPECT_EQ(form->Buffer()->size(), Img()->size());
+    EXPECT_EQ(Map().Buffer()->size(), Img()->size());
     EXPECT_TRUE(SameView(form->View(), Fitted()));
 }
 
@@ -103,7 +105,7 @@ TEST_F(SplitTest, WithoutDocumentTheHeightsStay)
     ResizeClient(700);
     EndSeries();
     EXPECT_EQ(form->MapAreaHeight(), 361);
-    EXPECT_EQ(form->Buffer()->size(), Img()->size());
+    EXPECT_EQ(Map().Buffer()->size(), Img()->size());
 }
 
 TEST_F(SplitTest, SeveralEventsMakeOneSeries)
@@ -136,7 +138,7 @@ TEST_F(SplitTest, SplitterReleaseRefitsAndCollapsesASmallMap)
     QTest::mouseMove(handle, middle - QPoint(0, 382));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, middle - QPoint(0, 382));
     EXPECT_EQ(form->MapAreaHeight(), 0);
-    EXPECT_TRUE(form->Buffer()->isNull()) << "a buffer of no height";
+    EXPECT_TRUE(Map().Buffer()->isNull()) << "a buffer of no height";
     EXPECT_EQ(form->View().Height, 0);
     EXPECT_GT(form->View().Scale, 0);
 
@@ -167,7 +169,7 @@ TEST_F(ActivationTest, MissingArgumentIsReportedOncePerActivation)
 {
     const QString missing = QString::fromStdString(dir.File("missing.shp"));
     messages.clear();
-    form = std::make_unique<TFormQuenby>(QStringList{missing});
+    form = NewForm(QStringList{missing});
     form->SetMessageSink([this](const QString& text) {
         messages << text;
         ModalBoxComesAndGoes();
@@ -176,12 +178,70 @@ TEST_F(ActivationTest, MissingArgumentIsReportedOncePerActivation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QApplication::processEvents();
     EXPECT_EQ(messages.size(), 1);
-    EXPECT_NE(form->Buffer(), nullptr);
+    EXPECT_NE(Map().Buffer(), nullptr);
 
     // The user goes to another program and comes back: a new activation.
     QApplication::setActiveWindow(nullptr);
     QApplication::setActiveWindow(form.get());
     EXPECT_EQ(messages.size(), 2);
+}
+
+// Every activation by the user loads the command-line file; an activation handed back by a box
+// or dialog of our own as it closes does not. A box that closes without the focus coming back
+// (under X without a window manager it goes nowhere) hands nothing back.
+TEST_F(ActivationTest, EveryActivationByTheUserLoadsAndNoneHandedBackByABoxOfOurOwn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QWidget& box, QWidget& other)> steps; // ending with the window active
+        int loads;
+    };
+    const Case cases[] = {
+        {"a box closes and hands the activation back",
+         [this](QWidget& box, QWidget&) {
+             QApplication::setActiveWindow(&box);
+             QApplication::setActiveWindow(form.get());
+         },
+         0},
+        {"a box opens another, both close",
+         [this](QWidget& box, QWidget& other) {
+             QApplication::setActiveWindow(&box);
+             QApplication::setActiveWindow(&other);
+             QApplication::setActiveWindow(form.get());
+         },
+         0},
+        {"a box closes with the focus going nowhere, then the user comes back",
+         [this](QWidget& box, QWidget&) {
+             QApplication::setActiveWindow(&box);
+             QApplication::setActiveWindow(nullptr);
+             QApplication::setActiveWindow(form.get());
+         },
+         1},
+        {"the user goes to another program and comes back",
+         [this](QWidget&, QWidget&) {
+             QApplication::setActiveWindow(nullptr);
+             QApplication::setActiveWindow(form.get());
+         },
+         1},
+    };
+    const QString missing = QString::fromStdString(dir.File("missing.shp"));
+    form = NewForm(QStringList{missing});
+    form->SetMessageSink([this](const QString& text) { messages << text; });
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::processEvents();
+    for (const Case& c : cases) {
+        const qsizetype before = messages.size();
+        {
+            QWidget box, other;
+            c.steps(box, other);
+        }
+        EXPECT_EQ(messages.size() - before, c.loads) << c.name;
+        // Whatever came before, the user's next activation loads.
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(form.get());
+        EXPECT_EQ(messages.size() - before, c.loads + 1) << c.name << ", then the user";
+    }
 }
 
 // The message box of the first activation runs its own event loop, in which the window's first
@@ -190,7 +250,7 @@ TEST_F(ActivationTest, MissingArgumentIsReportedOncePerActivation)
 TEST_F(ActivationTest, MapBoxShowsTheBackgroundAfterAMessageAtTheFirstActivation)
 {
     const QString missing = QString::fromStdString(dir.File("missing.shp"));
-    form = std::make_unique<TFormQuenby>(QStringList{missing});
+    form = NewForm(QStringList{missing});
     form->SetMessageSink([this](const QString& text) {
         messages << text;
         QTest::qWait(2 * SizeMoveDebounce::IntervalMs);
@@ -212,14 +272,14 @@ TEST_F(ActivationTest, ErrorOfTheLoadReachesTheErrorBoxAndTheBufferIsMade)
         errors << text;
         ModalBoxComesAndGoes();
     });
-    form = std::make_unique<TFormQuenby>(QStringList{broken});
+    form = NewForm(QStringList{broken});
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000));
     QApplication::processEvents();
     EXPECT_EQ(errors, QStringList{broken + " has an incorrect structure"});
     EXPECT_EQ(form->DataSet(), nullptr);
-    EXPECT_NE(form->Buffer(), nullptr);
+    EXPECT_NE(Map().Buffer(), nullptr);
 
     // A file opened afterwards is drawn.
     ASSERT_TRUE(form->LoadFile(SquaresWithoutTable()));

@@ -30,6 +30,16 @@ inline bool SameView(const MapView& a, const MapView& b)
     return a.CenterX == b.CenterX && a.CenterY == b.CenterY && a.Scale == b.Scale;
 }
 
+// A main window whose map is drawn in the paint handler, as every window test but those of
+// background drawing expects: the choice is made here, never by how fast the machine is.
+template <typename Arguments>
+std::unique_ptr<TFormQuenby> NewForm(const Arguments& arguments, MapDrawing drawing = MapDrawing::InHandler)
+{
+    std::unique_ptr<TFormQuenby> form = std::make_unique<TFormQuenby>(arguments);
+    form->findChild<MapBox*>(QStringLiteral("img"))->Map().SetDrawing(drawing);
+    return form;
+}
+
 // A shown, activated main window of 647 x 575 client pixels, with its message box and cursor
 // position replaced, and a folder for the shapefiles it loads.
 class FormTest : public ::testing::Test {
@@ -44,7 +54,7 @@ protected:
     {
         form.reset();
         messages.clear();
-        form = std::make_unique<TFormQuenby>(arguments);
+        form = NewForm(arguments);
         form->SetMessageSink([this](const QString& text) { messages << text; });
         form->SetCursorSource([this] { return cursor; });
         form->show();
@@ -95,6 +105,7 @@ protected:
     }
     QGroupBox* AttributeArea() const { return Part<QGroupBox>("GroupBox2"); }
     MapBox* Img() const { return Part<MapBox>("img"); }
+    MapDisplay& Map() const { return Img()->Map(); }
     DrawGrid* Grid() const { return Part<DrawGrid>("grd"); }
     QSplitter* Splitter() const { return Part<QSplitter>("Splitter1"); }
 

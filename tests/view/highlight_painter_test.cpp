@@ -28,7 +28,7 @@ QImage Painted(const MapLayers& layers, const MapView& view)
 QImage Highlighted(const MapLayers& layers, const MapView& view, int record)
 {
     QImage image = Painted(layers, view);
-    DrawHighlight(image, layers, view, record);
+    DrawHighlight(image, layers, ScreenMapping(view), record);
     return image;
 }
 

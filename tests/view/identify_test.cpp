@@ -29,7 +29,7 @@ void ExpectCases(const MapLayers& layers, const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(IdentifyAt(layers, OneToOne(), c.pixel), c.record);
+        EXPECT_EQ(IdentifyAt(layers, ScreenMapping(OneToOne()), c.pixel), c.record);
     }
 }
 
@@ -100,12 +100,12 @@ TEST(Identify, NothingOutsideTheBoxOrBeforeAFit)
     MapFile shapes;
     shapes.Polygon({0}, Square(-50, 150)); // covers the whole box
     const MapLayers& layers = shapes.Layers();
-    EXPECT_EQ(IdentifyAt(layers, OneToOne(), {50, 50}), 0);
-    EXPECT_EQ(IdentifyAt(layers, OneToOne(), {-1, 50}), std::nullopt);
-    EXPECT_EQ(IdentifyAt(layers, OneToOne(), {50, 100}), std::nullopt);
+    EXPECT_EQ(IdentifyAt(layers, ScreenMapping(OneToOne()), {50, 50}), 0);
+    EXPECT_EQ(IdentifyAt(layers, ScreenMapping(OneToOne()), {-1, 50}), std::nullopt);
+    EXPECT_EQ(IdentifyAt(layers, ScreenMapping(OneToOne()), {50, 100}), std::nullopt);
     MapView unfitted = OneToOne();
     unfitted.Scale = 0;
-    EXPECT_EQ(IdentifyAt(layers, unfitted, {50, 50}), std::nullopt);
+    EXPECT_EQ(IdentifyAt(layers, ScreenMapping(unfitted), {50, 50}), std::nullopt);
 }
 
 TEST(Identify, HugePolygonSeenFromInside)
@@ -114,7 +114,7 @@ TEST(Identify, HugePolygonSeenFromInside)
     shapes.Polygon({0}, Square(-2000000000, 2000000000));
     const MapLayers& layers = shapes.Layers();
     for (const QPoint pixel : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99)})
-        EXPECT_EQ(IdentifyAt(layers, OneToOne(), pixel), 0);
+        EXPECT_EQ(IdentifyAt(layers, ScreenMapping(OneToOne()), pixel), 0);
 }
 
 // Every pixel of the box: a record is found exactly where the painter drew one (records with
@@ -128,7 +128,7 @@ void ExpectFoundWherePainted(const MapLayers& layers, const MapView& view)
         for (int x = 0; x < view.Width; ++x) {
             const bool drawn = image.pixel(x, y) != MapBackgroundColor;
             painted += drawn;
-            ASSERT_EQ(IdentifyAt(layers, view, {x, y}).has_value(), drawn) << "pixel " << x << "," << y;
+            ASSERT_EQ(IdentifyAt(layers, ScreenMapping(view), {x, y}).has_value(), drawn) << "pixel " << x << "," << y;
         }
     EXPECT_GT(painted, 0);
 }
