@@ -1,6 +1,7 @@
 #include "parallel_map_painter.h"
 
 #include "map_painter.h"
+#include "marker_layer.h"
 #include "screen_part.h"
 
 #include <QImage>
@@ -144,15 +145,19 @@ void ConvertPoints(const TESRIPointList& list, int first, int last, const TRect&
 
 enum class Shape { Polygons, Polylines, Points };
 
-// Draws a converted run as MapPainter draws its records; false when the stop came first.
-bool DrawRun(QPainter& painter, const ConvertedRun& run, Shape shape, const PaintStop& stop)
+// Draws a converted run as MapPainter draws its records, its markers into markers where there
+// is a layer for them; false when the stop came first.
+bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, Shape shape, const PaintStop& stop)
 {
     if (shape == Shape::Points) {
         for (std::size_t i = 0; i < run.Points.size(); ++i) {
             if (i % FlagInterval == FlagInterval - 1 && stop.FlagRaised())
                 return false;
             const QPoint s = run.Points[i];
-            painter.drawEllipse(QRect(s.x() - 2, s.y() - 2, 4, 4));
+            if (markers)
+                markers->Place(s);
+            else
+                painter.drawEllipse(QRect(s.x() - 2, s.y() - 2, 4, 4));
         }
         return true;
     }
@@ -253,15 +258,32 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Ma
             ConvertPoints(*layers.Points(), first, last, v, view, stop, out);
     };
 
+    // Markers by the thousand mostly land on one another: the layer draws each pixel once.
+    MarkerLayer* markers = nullptr;
+    if (shape == Shape::Points && MarkerLayer::Suits(target.size())) {
+        if (!markers_)
+            markers_ = std::make_unique<MarkerLayer>(target.size(), qRgb(0, 0, 0), qRgb(255, 255, 255));
+        else
+            markers_->Reset(target.size());
+        markers = markers_.get();
+    }
+    const auto finish = [&] {
+        if (!markers)
+            return;
+        painter.end();
+        markers->DrawInto(target);
+    };
+
     Runs& runs = *runs_;
     const int runCount = static_cast<int>((std::int64_t{count} + RecordsPerRun - 1) / RecordsPerRun);
     if (threads_ == 1 || runCount < RunsForHelpers) {
         for (int r = 0; r < runCount; ++r) {
             ConvertedRun& slot = runs.Slots[0];
             convert(r, slot);
-            if (!slot.Complete || !DrawRun(painter, slot, shape, stop))
+            if (!slot.Complete || !DrawRun(painter, markers, slot, shape, stop))
                 return false;
         }
+        finish();
         return true;
     }
 
@@ -309,7 +331,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Ma
             if (runs.Ready[slot]) {
                 lock.unlock();
                 const ConvertedRun& converted = runs.Slots[slot];
-                const bool drawn = converted.Complete && DrawRun(painter, converted, shape, stop);
+                const bool drawn = converted.Complete && DrawRun(painter, markers, converted, shape, stop);
                 lock.lock();
                 if (!drawn) {
                     complete = false;
@@ -335,7 +357,10 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Ma
     stopHelpers();
     if (runs.HelperError)
         std::rethrow_exception(runs.HelperError);
-    return complete && runs.Drawn == runs.RunCount;
+    if (!complete || runs.Drawn != runs.RunCount)
+        return false;
+    finish();
+    return true;
 }
 
 } // namespace quenby

@@ -10,6 +10,8 @@ class QImage;
 
 namespace quenby {
 
+class MarkerLayer;
+
 // Paints exactly what MapPainter paints, pixel for pixel, with the work shared among threads.
 // The records are taken in runs: every thread culls runs and converts their points to box
 // pixels (repeats dropped) ahead of the drawing, and the calling thread draws the converted
@@ -33,6 +35,7 @@ private:
 
     int threads_;
     std::unique_ptr<Runs> runs_;
+    std::unique_ptr<MarkerLayer> markers_; // kept: fresh memory costs more than clearing it
 };
 
 } // namespace quenby
