@@ -128,9 +128,31 @@ void PaintAgainstConvert(benchmark::State& state)
     }
 }
 
+// The fitted picture of the 10 M point data set by two threads: ten million markers in a box of
+// 220,000 pixels, where nearly every marker lands on one drawn before.
+void PaintPoints(benchmark::State& state)
+{
+    const Document document(MainFile("points"));
+    const MapView fitted = FitToExtent(*document.Extent(), Width, Height, 0);
+    QImage image(Width, Height, QImage::Format_RGB32);
+    ParallelMapPainter twoThreads(2);
+    for (auto _ : state) {
+        std::vector<double> fit;
+        for (int round = 0; round <= Rounds; ++round) {
+            const double f = Seconds([&] { twoThreads.Paint(image, document.Layers(), fitted); });
+            if (round > 0)
+                fit.push_back(f);
+        }
+        state.SetIterationTime(Median(fit));
+        state.counters["points_fitted2_ms"] = 1e3 * Median(fit);
+        state.counters["points_fitted2_target_ms"] = 100;
+    }
+}
+
 } // namespace
 
 BENCHMARK(PaintAgainstConvert)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintPoints)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 #include "parallel_map_painter.h"
 
 #include "map_style.h"
+#include "marker_layer.h"
 #include "screen_part.h"
 
 #include <QImage>
@@ -169,14 +170,18 @@ bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, const 
     return true;
 }
 
-// Draws a converted run as MapPainter draws its records; false when the stop came first.
-bool DrawRun(QPainter& painter, const ConvertedRun& run, Shape shape, const PaintStop& stop)
+// Draws a converted run as MapPainter draws its records, its markers into markers where there
+// is a layer for them; false when the stop came first.
+bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, Shape shape, const PaintStop& stop)
 {
     if (shape == Shape::Points) {
         for (std::size_t i = 0; i < run.Points.size(); ++i) {
             if (i % FlagInterval == FlagInterval - 1 && stop.FlagRaised())
                 return false;
-            DrawMarker(painter, run.Points[i]);
+            if (markers)
+                markers->Place(run.Points[i]);
+            else
+                DrawMarker(painter, run.Points[i]);
         }
         return true;
     }
@@ -283,15 +288,32 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             ConvertPoints(*layers.Points(), first, last, mapping, stop, out);
     };
 
+    // Markers by the thousand mostly land on one another: the layer draws each pixel once.
+    MarkerLayer* markers = nullptr;
+    if (shape == Shape::Points && MarkerLayer::Suits(target.size())) {
+        if (!markers_)
+            markers_ = std::make_unique<MarkerLayer>(target.size());
+        else
+            markers_->Reset(target.size());
+        markers = markers_.get();
+    }
+    const auto finish = [&] {
+        if (!markers)
+            return;
+        painter.end();
+        markers->DrawInto(target);
+    };
+
     Runs& runs = *runs_;
     const int runCount = static_cast<int>((std::int64_t{count} + RecordsPerRun - 1) / RecordsPerRun);
     if (threads_ == 1 || runCount < RunsForHelpers) {
         for (int r = 0; r < runCount; ++r) {
             ConvertedRun& slot = runs.Slots[0];
             convert(r, slot);
-            if (!slot.Complete || !DrawRun(painter, slot, shape, stop))
+            if (!slot.Complete || !DrawRun(painter, markers, slot, shape, stop))
                 return false;
         }
+        finish();
         return true;
     }
 
@@ -339,7 +361,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             if (runs.Ready[slot]) {
                 lock.unlock();
                 const ConvertedRun& converted = runs.Slots[slot];
-                const bool drawn = converted.Complete && DrawRun(painter, converted, shape, stop);
+                const bool drawn = converted.Complete && DrawRun(painter, markers, converted, shape, stop);
                 lock.lock();
                 if (!drawn) {
                     complete = false;
@@ -365,7 +387,10 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     stopHelpers();
     if (runs.HelperError)
         std::rethrow_exception(runs.HelperError);
-    return complete && runs.Drawn == runs.RunCount;
+    if (!complete || runs.Drawn != runs.RunCount)
+        return false;
+    finish();
+    return true;
 }
 
 } // namespace quenby

@@ -10,6 +10,8 @@ class QImage;
 
 namespace quenby {
 
+class MarkerLayer;
+
 // The map painter of the window and the tools: paints exactly what the reference MapPainter
 // paints, pixel for pixel, with the work shared among threads.
 // The records are taken in runs: every thread culls runs and converts their points to box
@@ -39,6 +41,7 @@ private:
 
     int threads_;
     std::unique_ptr<Runs> runs_;
+    std::unique_ptr<MarkerLayer> markers_; // kept: fresh memory costs more than clearing it
 };
 
 } // namespace quenby

@@ -2,6 +2,8 @@
 
 #include "support/render_fixture.h"
 
+#include "support/memory_shapefile.h"
+#include "support/shapefile_writer.h"
 #include "view/map_painter.h"
 
 #include <QImage>
@@ -10,6 +12,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace quenby::test {
 namespace {
@@ -53,6 +57,40 @@ TEST(ParallelMapPainter, PaintsWhatMapPainterPaintsPixelForPixel)
     ExpectSamePictures(*ManyShapes(ShapeKind::Polylines, 20000, 2), 643, 344, "polylines");
     ExpectSamePictures(*ManyShapes(ShapeKind::Points, 30000, 3), 643, 344, "points");
     ExpectSamePictures(*ManyShapes(ShapeKind::Polygons, 500, 4), 301, 157, "few polygons, odd box");
+}
+
+// Points piled on one another by the dozen, read as points and as multipoints: every marker
+// drawn in order or only the last of each pile must give the same picture.
+TEST(ParallelMapPainter, PaintsPiledMarkersAsMapPainterDoes)
+{
+    struct Case {
+        const char* name;
+        int count;
+        int columns; // piles across and down, spread over 40 x 20 file units
+        int rows;
+        bool multipoint;
+    };
+    for (const Case& c : {Case{"piles", 20000, 40, 25, false}, Case{"piles in multipoints", 20000, 40, 25, true},
+                          Case{"one pile", 3000, 1, 1, false}, Case{"a row of piles", 8000, 300, 1, true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<XY> points;
+        for (int i = 0; i < c.count; ++i) {
+            const int column = i * 7919 % c.columns, row = i * 104729 % c.rows;
+            points.push_back({30 + 40.0 * column / c.columns, 15 + 20.0 * row / c.rows});
+        }
+        MainFileBuilder file;
+        if (c.multipoint) {
+            for (std::size_t first = 0; first < points.size(); first += 1000)
+                file.MultiPoint({points.begin() + static_cast<std::ptrdiff_t>(first),
+                                 points.begin() + static_cast<std::ptrdiff_t>(std::min(points.size(), first + 1000))});
+        } else {
+            for (const XY& p : points)
+                file.Point(p);
+        }
+        const Document document(DataSetFromBytes(file.Bytes()));
+        ExpectSamePictures(document, 643, 344, c.name);
+        ExpectSamePictures(document, 37, 23, std::string(c.name) + ", tiny box");
+    }
 }
 
 TEST(ParallelMapPainter, PaintsRealFilesAsMapPainterDoes)

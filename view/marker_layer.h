@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPoint>
+#include <QRgb>
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+class QImage;
+
+namespace quenby {
+
+// The point markers of one picture, drawn the fast way: every marker is the same opaque shape,
+// so a pixel ends up in the colour the last marker covering it gives it. The layer keeps, for
+// each centre pixel, only the last marker placed there, and at the end gives every pixel of the
+// image the colour of the last marker that covers it: the picture is that of drawing every
+// marker in order, pixel for pixel, at the cost of one store per marker.
+class MarkerLayer {
+public:
+    // Sizes the layer to image, whose pixels it will colour; a marker is what DrawMarker draws
+    // in the map's style.
+    explicit MarkerLayer(QSize image);
+
+    // Forgets every marker and sizes the layer to image, keeping its memory where it can.
+    void Reset(QSize image);
+
+    // True when an image this size is worth the layer's memory (a few bytes per pixel).
+    static bool Suits(QSize image);
+
+    // A marker at centre, over every marker placed before it.
+    void Place(QPoint centre)
+    {
+        const int x = centre.x() + Margin;
+        const int y = centre.y() + Margin;
+        if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) && static_cast<unsigned>(y) < static_cast<unsigned>(height_))
+            last_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = ++placed_;
+    }
+
+    // Colours the pixels of image that the placed markers cover; the others keep theirs.
+    void DrawInto(QImage& image) const;
+
+private:
+    static constexpr int Margin = 2; // a centre this far outside the image still reaches into it
+
+    struct StampPixel {
+        int Dx;
+        int Dy;
+        QRgb Colour;
+    };
+
+    int width_ = 0;  // of the grid of centres: the image with a margin on every side
+    int height_ = 0;
+    std::uint32_t placed_ = 0;
+    std::vector<std::uint32_t> last_; // per centre: the order of its last marker, 0 for none
+    std::vector<StampPixel> stamp_;   // the pixels one marker colours, about its centre
+};
+
+} // namespace quenby
