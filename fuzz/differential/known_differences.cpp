@@ -6,9 +6,9 @@ std::string_view Name(KnownDifference difference)
 {
     switch (difference) {
     case KnownDifference::WholeFileRefused: return "WholeFileRefused";
-    case KnownDifference::MultipatchPassedOver: return "MultipatchPassedOver";
     case KnownDifference::ZValuesNotNeeded: return "ZValuesNotNeeded";
     case KnownDifference::PartStartsKept: return "PartStartsKept";
+    case KnownDifference::MultipatchPartsSkipped: return "MultipatchPartsSkipped";
     case KnownDifference::ShapelibCountLimits: return "ShapelibCountLimits";
     case KnownDifference::ShapelibShortIndexRead: return "ShapelibShortIndexRead";
     case KnownDifference::ExtendedPrecisionProduct: return "ExtendedPrecisionProduct";

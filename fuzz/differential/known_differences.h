@@ -11,10 +11,12 @@ namespace quenby::differential {
 enum class KnownDifference {
     // Main files.
     WholeFileRefused,        // a damaged record makes Quenby refuse the file; shapelib refuses that record only
-    MultipatchPassedOver,    // Quenby passes multipatch records over; shapelib reads them
-    ZValuesNotNeeded,        // Quenby reads the X and Y of a Z record without its Z values; shapelib refuses it
+    ZValuesNotNeeded,        // Quenby reads the X and Y of a Z record or multipatch without its Z values;
+                             // shapelib refuses it
     PartStartsKept,          // Quenby keeps part starts as the file gives them; shapelib refuses a record whose
                              // starts are negative, out of order or outside its points
+    MultipatchPartsSkipped,  // Quenby leaves out the parts of a multipatch whose starts are negative, out of
+                             // order or past its points and reads the rest; shapelib refuses the record
     ShapelibCountLimits,     // shapelib refuses more than 10 million parts or 50 million points in a record
     ShapelibShortIndexRead,  // shapelib reads a record 8 bytes short of its index length when its own header
                              // says so (and then reads past what it read); Quenby refuses the record

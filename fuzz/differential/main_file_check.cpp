@@ -93,6 +93,7 @@ struct WalkedRecord {
     std::int64_t taken = 0;      // bytes after the header that make the record: shape type and body
     std::int64_t boxAt = -1;     // the box Quenby converts (polygons and polylines)
     std::int64_t partsAt = -1;
+    std::int64_t partTypesAt = -1; // of multipatches
     std::int64_t numParts = 0;
     std::int64_t pointsAt = -1;  // the X and Y pairs
     std::int64_t numPoints = 0;
@@ -131,8 +132,74 @@ bool ReadXYPart(const Bytes& b, Family family, std::int64_t body, std::int64_t l
         r.partsAt = body + 40;
         r.pointsAt = r.partsAt + 4 * r.numParts;
         return r.numParts >= 0 && r.numPoints >= 0 && 4 * r.numParts + 16 * r.numPoints <= limit - r.partsAt;
+    case Family::Multipatch: // a part type follows each part start
+        if (limit - body < 40)
+            return false;
+        r.boxAt = body;
+        r.numParts = b.I32LE(body + 32);
+        r.numPoints = b.I32LE(body + 36);
+        r.partsAt = body + 40;
+        r.partTypesAt = r.partsAt + 4 * r.numParts;
+        r.pointsAt = r.partTypesAt + 4 * r.numParts;
+        return r.numParts >= 0 && r.numPoints >= 0 && 8 * r.numParts + 16 * r.numPoints <= limit - r.partsAt;
     default:
         return true;
+    }
+}
+
+// A multipatch seen from above: its rings, each a run of point indices, as polygon parts.
+struct PlanRings {
+    std::vector<std::int32_t> starts; // of each ring in visits
+    std::vector<std::int32_t> visits; // point indices
+};
+
+// Part i holds the points from its start up to the next part's start (the last one up to the
+// point count). A part that does not lie within the points that way adds nothing. A triangle
+// strip (type 0) gives the triangles (k, k+1, k+2), a fan (type 1) the triangles (first, k, k+1),
+// each closed on its first point; a part of any other type is one ring of its points.
+PlanRings RingsOfMultipatch(std::span<const std::int32_t> starts, std::span<const std::int32_t> types,
+                            std::int64_t numPoints)
+{
+    PlanRings rings;
+    const auto add = [&](std::initializer_list<std::int64_t> points) {
+        rings.starts.push_back(static_cast<std::int32_t>(rings.visits.size()));
+        for (const std::int64_t p : points)
+            rings.visits.push_back(static_cast<std::int32_t>(p));
+    };
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const std::int64_t from = starts[i];
+        const std::int64_t to = i + 1 < starts.size() ? std::int64_t{starts[i + 1]} : numPoints;
+        if (!(0 <= from && from <= to && to <= numPoints))
+            continue;
+        switch (types[i]) {
+        case 0:
+            for (std::int64_t a = from, b = from + 1, c = from + 2; c < to; ++a, ++b, ++c)
+                add({a, b, c, a});
+            break;
+        case 1:
+            for (std::int64_t b = from + 1, c = from + 2; c < to; ++b, ++c)
+                add({from, b, c, from});
+            break;
+        default:
+            if (to == from)
+                break;
+            rings.starts.push_back(static_cast<std::int32_t>(rings.visits.size()));
+            for (std::int64_t p = from; p < to; ++p)
+                rings.visits.push_back(static_cast<std::int32_t>(p));
+        }
+    }
+    return rings;
+}
+
+// The part starts and types of a multipatch the walk found, as the file gives them.
+void PartsInFile(const Bytes& b, const WalkedRecord& r, std::vector<std::int32_t>& starts,
+                 std::vector<std::int32_t>& types)
+{
+    starts.resize(static_cast<std::size_t>(r.numParts));
+    types.resize(static_cast<std::size_t>(r.numParts));
+    for (std::int64_t i = 0; i < r.numParts; ++i) {
+        starts[static_cast<std::size_t>(i)] = b.I32LE(r.partsAt + 4 * i);
+        types[static_cast<std::size_t>(i)] = b.I32LE(r.partTypesAt + 4 * i);
     }
 }
 
@@ -175,7 +242,7 @@ Walk WalkMainFile(const Bytes& b)
             if (r.numParts >= 0 && r.numPoints >= 0 && family != Family::Point)
                 bodyBytes += 4 * r.numParts + 16 * r.numPoints;
             r.taken = 4 + bodyBytes;
-        } else if (family == Family::Multipatch || family == Family::Other) {
+        } else if (family == Family::Other) {
             const std::int64_t rest = std::max<std::int64_t>(2 * std::int64_t{contentLength} - 4, 0);
             r.taken = 4 + rest;
             r.damaged = rest > size - body;
@@ -198,8 +265,20 @@ Walk WalkMainFile(const Bytes& b)
         bool valid = true;
         for (std::int64_t i = 0; i < 4 && r.boxAt >= 0; ++i)
             valid = check(b.F64LE(r.boxAt + 8 * i)) && valid;
-        for (std::int64_t i = 0; i < 2 * r.numPoints && r.pointsAt >= 0; ++i)
-            valid = check(b.F64LE(r.pointsAt + 8 * i)) && valid;
+        if (family == Family::Multipatch) {
+            // Only the points its rings visit.
+            std::vector<std::int32_t> starts, types;
+            PartsInFile(b, r, starts, types);
+            std::vector<bool> visited(static_cast<std::size_t>(r.numPoints));
+            for (const std::int32_t p : RingsOfMultipatch(starts, types, r.numPoints).visits)
+                visited[static_cast<std::size_t>(p)] = true;
+            for (std::int64_t p = 0; p < r.numPoints; ++p)
+                if (visited[static_cast<std::size_t>(p)])
+                    valid = check(b.F64LE(r.pointsAt + 16 * p)) && check(b.F64LE(r.pointsAt + 16 * p + 8)) && valid;
+        } else {
+            for (std::int64_t i = 0; i < 2 * r.numPoints && r.pointsAt >= 0; ++i)
+                valid = check(b.F64LE(r.pointsAt + 8 * i)) && valid;
+        }
         if (!valid) {
             r.invalid = true;
             walk.verdict = Verdict::InvalidCoordinate;
@@ -308,15 +387,18 @@ public:
     {
         const Family family = FamilyOf(r.type);
         const std::int64_t entity = r.taken + 8;
-        if (family == Family::Line || family == Family::Polygon) {
+        if (family == Family::Multipatch) {
             if (r.numParts > 10'000'000 || r.numPoints > 50'000'000)
                 return KnownDifference::ShapelibCountLimits;
-            for (std::int64_t i = 0; i < r.numParts; ++i) {
-                const std::int32_t start = b_.I32LE(r.partsAt + 4 * i);
-                if (start < 0 || (start >= r.numPoints && r.numPoints > 0) || (start > 0 && r.numPoints == 0) ||
-                    (i > 0 && start <= b_.I32LE(r.partsAt + 4 * (i - 1))))
-                    return KnownDifference::PartStartsKept;
-            }
+            if (52 + 8 * r.numParts + 16 * r.numPoints + 16 + 8 * r.numPoints > entity)
+                return KnownDifference::ZValuesNotNeeded;
+            if (!StartsShapelibTakes(r))
+                return KnownDifference::MultipatchPartsSkipped;
+        } else if (family == Family::Line || family == Family::Polygon) {
+            if (r.numParts > 10'000'000 || r.numPoints > 50'000'000)
+                return KnownDifference::ShapelibCountLimits;
+            if (!StartsShapelibTakes(r))
+                return KnownDifference::PartStartsKept;
             if (HasZ(r.type) && 52 + 4 * r.numParts + 16 * r.numPoints + 16 + 8 * r.numPoints > entity)
                 return KnownDifference::ZValuesNotNeeded;
         } else if (family == Family::MultiPoint) {
@@ -332,12 +414,70 @@ public:
     }
 
 private:
+    // shapelib takes part starts in increasing order, each naming one of the points (or 0 when
+    // there are none).
+    bool StartsShapelibTakes(const WalkedRecord& r) const
+    {
+        for (std::int64_t i = 0; i < r.numParts; ++i) {
+            const std::int32_t start = b_.I32LE(r.partsAt + 4 * i);
+            if (start < 0 || (start >= r.numPoints && r.numPoints > 0) || (start > 0 && r.numPoints == 0) ||
+                (i > 0 && start <= b_.I32LE(r.partsAt + 4 * (i - 1))))
+                return false;
+        }
+        return true;
+    }
+
     const Bytes& b_;
     Comparison& result_;
     const WalkedRecord* record_ = nullptr;
     bool failed_ = false;
     std::ostringstream message_;
 };
+
+// Quenby's polygon of a multipatch against the rings worked out from shapelib's reading of it:
+// its part types and points, and its part starts (the file's where shapelib read a copy with
+// other starts).
+void CompareMultipatch(const Bytes& b, const WalkedRecord& r, const SHPObject& object, bool partsPatched,
+                       const MainFileContents& contents, int shape, Comparer& compare)
+{
+    const TPolyRec* q = contents.Shapes ? contents.Shapes->GetShape(shape) : nullptr;
+    if (!q) {
+        compare.Fail() << "Quenby has no polygon for the multipatch";
+        return;
+    }
+    if (q->RecNo != r.recNo)
+        compare.Fail() << "Quenby's record number " << q->RecNo;
+    const std::size_t parts = static_cast<std::size_t>(object.nParts);
+    std::vector<std::int32_t> starts(object.panPartStart, object.panPartStart + parts);
+    std::vector<std::int32_t> types(object.panPartType, object.panPartType + parts);
+    if (partsPatched) {
+        std::vector<std::int32_t> fileTypes;
+        PartsInFile(b, r, starts, fileTypes);
+    }
+    const PlanRings rings = RingsOfMultipatch(starts, types, object.nVertices);
+    if (q->Parts.size() != rings.starts.size() || q->Points.size() != rings.visits.size()) {
+        compare.Fail() << "Quenby reads " << q->Parts.size() << " rings of " << q->Points.size()
+                       << " points, shapelib's parts make " << rings.starts.size() << " of " << rings.visits.size();
+        return;
+    }
+    for (std::size_t i = 0; i < rings.starts.size(); ++i)
+        if (q->Parts[i] != rings.starts[i]) {
+            compare.Fail() << "ring " << i << " starts at " << q->Parts[i] << " in Quenby, at " << rings.starts[i]
+                           << " by shapelib's parts";
+            return;
+        }
+    if (!compare.SameUnits(q->Bounds.Left, object.dfXMin, "box x min") ||
+        !compare.SameUnits(q->Bounds.Bottom, object.dfYMin, "box y min") ||
+        !compare.SameUnits(q->Bounds.Right, object.dfXMax, "box x max") ||
+        !compare.SameUnits(q->Bounds.Top, object.dfYMax, "box y max"))
+        return;
+    for (std::size_t v = 0; v < rings.visits.size(); ++v) {
+        const TPoint& p = q->Points[v];
+        const std::int32_t at = rings.visits[v];
+        if (!compare.SameUnits(p.X, object.padfX[at], "point x") || !compare.SameUnits(p.Y, object.padfY[at], "point y"))
+            return;
+    }
+}
 
 template <class List>
 int CountOf(const std::unique_ptr<List>& list)
@@ -410,9 +550,8 @@ Comparison CompareMainFile(std::span<const std::byte> main)
         }
         const int expected = family == Family::Point ? 1
                            : family == Family::MultiPoint ? static_cast<int>(r.numPoints)
-                           : family == Family::Line || family == Family::Polygon ? 1 : 0;
-        if (family == Family::Multipatch)
-            result.known.insert(KnownDifference::MultipatchPassedOver);
+                           : family == Family::Line || family == Family::Polygon || family == Family::Multipatch ? 1
+                                                                                                                : 0;
         if (!object) {
             if (expected == 0 && family != Family::Null)
                 continue;
@@ -424,7 +563,8 @@ Comparison CompareMainFile(std::span<const std::byte> main)
             result.known.insert(*reason);
             // Part starts shapelib refuses: the rest of the record is compared as shapelib reads
             // it from a copy of the file with starts it takes, the starts against the file's.
-            if (*reason == KnownDifference::PartStartsKept && r.numParts <= std::max<std::int64_t>(r.numPoints, 1)) {
+            if ((*reason == KnownDifference::PartStartsKept || *reason == KnownDifference::MultipatchPartsSkipped) &&
+                r.numParts <= std::max<std::int64_t>(r.numPoints, 1)) {
                 patched.assign(main.begin(), main.end());
                 for (std::int64_t i = 0; i < r.numParts; ++i)
                     for (int k = 0; k < 4; ++k)
@@ -437,7 +577,9 @@ Comparison CompareMainFile(std::span<const std::byte> main)
                 partsPatched = object != nullptr;
             }
             if (!object) {
-                (family == Family::Polygon ? shapes : family == Family::Line ? lines : points) += expected;
+                (family == Family::Polygon || family == Family::Multipatch ? shapes
+                 : family == Family::Line                                  ? lines
+                                                                           : points) += expected;
                 continue;
             }
         }
@@ -464,6 +606,10 @@ Comparison CompareMainFile(std::span<const std::byte> main)
                 if (!compare.SameUnits(q->X, object->padfX[v], "x") || !compare.SameUnits(q->Y, object->padfY[v], "y"))
                     break;
             }
+            continue;
+        }
+        if (family == Family::Multipatch) {
+            CompareMultipatch(b, r, *object, partsPatched, quenby.contents, shapes++, compare);
             continue;
         }
         const TPolyRec* q = family == Family::Polygon

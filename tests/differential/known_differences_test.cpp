@@ -39,6 +39,10 @@ TEST(KnownDifferences, MainFiles)
     Bytes truncated = square;
     std::vector<std::uint8_t> cut = MainFile({square, square});
     cut.resize(cut.size() - 8);
+    const std::vector<XY> six = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0, 2}, {-1.5, 2.25}};
+    std::vector<XY> eighteen;
+    for (int i = 0; i < 18; ++i)
+        eighteen.push_back({0.25 * i, 7.0 - 0.5 * i});
     Bytes longContent; // a polygon whose content length says 16 bytes more than its body holds
     longContent.Append({square.Data().begin(), square.Data().begin() + 4})
         .I32BE(static_cast<std::int32_t>((square.Size() - 8 + 16) / 2))
@@ -63,7 +67,16 @@ TEST(KnownDifferences, MainFiles)
         {"a polygon with Z and without its Z values", MainFile({test::ZMRecord(square, 15, {}), square}),
          {K::ZValuesNotNeeded}, 1},
         {"a polygon with M values", MainFile({test::ZMRecord(square, 25, {0, 1, 0, 0, 1, 1})}), {}, 1},
-        {"a multipatch", MainFile({test::OtherRecord(1, 31, 40), square}), {K::MultipatchPassedOver}, 1},
+        {"a multipatch of a strip, a fan, rings and a part type of no meaning",
+         MainFile({test::MultiPatchRecord(1, {0, 4, 8, 12, 15}, {0, 1, 2, 3, 9}, eighteen), square}), {}, 2},
+        {"a multipatch without its Z values", MainFile({test::MultiPatchRecord(1, {0}, {0}, six, false), square}),
+         {K::ZValuesNotNeeded}, 1},
+        {"multipatch part starts out of order", MainFile({test::MultiPatchRecord(1, {3, 1, 4}, {5, 0, 1}, six)}),
+         {K::MultipatchPartsSkipped}, 1},
+        {"a multipatch part past its points", MainFile({test::MultiPatchRecord(1, {0, 2}, {1, 5}, {{0, 0}, {1, 0}})}),
+         {K::MultipatchPartsSkipped}, 1},
+        {"a multipatch part of no points", MainFile({test::MultiPatchRecord(1, {0, 0, 3}, {2, 1, 0}, six)}),
+         {K::MultipatchPartsSkipped}, 1},
         {"a coordinate whose product rounds twice", MainFile({test::PointRecord(1, {1118650745009.433, 0})}),
          {K::ExtendedPrecisionProduct}, 1},
     };

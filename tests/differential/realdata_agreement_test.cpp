@@ -1,5 +1,5 @@
 // Every real shapefile beside the checkout, read by Quenby and by shapelib: they agree on
-// every record and every value, without even a known difference but the multipatch.
+// every record and every value, without even a known difference.
 #include "differential/main_file_check.h"
 #include "differential/table_check.h"
 
@@ -35,14 +35,11 @@ TEST(RealDataAgreement, EveryMainFileAndTableReadsAsShapelibReadsIt)
         const Comparison result = extension == ".shp" ? CompareMainFile(span) : CompareTable(span);
         EXPECT_EQ(result.finding, "");
         EXPECT_FALSE(result.skipped);
-        if (entry.path().stem() == "multipatch" && extension == ".shp") {
-            EXPECT_EQ(result.known, std::set{KnownDifference::MultipatchPassedOver});
-        } else {
-            EXPECT_TRUE(result.known.empty());
-            // Two tables of the storm tracks hold no field.
-            if (!entry.path().stem().string().starts_with("storms_xyz") || extension == ".shp" ||
-                entry.path().stem().string().ends_with("_feature"))
-                EXPECT_GT(result.compared, 0);
+        EXPECT_TRUE(result.known.empty());
+        // Two tables of the storm tracks hold no field.
+        if (!entry.path().stem().string().starts_with("storms_xyz") || extension == ".shp" ||
+            entry.path().stem().string().ends_with("_feature")) {
+            EXPECT_GT(result.compared, 0);
         }
         ++(extension == ".shp" ? mainFiles : tables);
     }

@@ -586,26 +586,7 @@ TEST_F(ShapeReaderTest, LargeRecordsAndManyRecordsAreReadWhole)
 namespace quenby {
 namespace {
 
-// A multipatch record: parts of the given types over points (x, y), each with a Z value.
-test::Bytes MultiPatchRecord(std::int32_t recNo, const std::vector<std::int32_t>& starts,
-                             const std::vector<std::int32_t>& types, const std::vector<test::XY>& points)
-{
-    test::Bytes body;
-    body.I32LE(31).F64LE(0).F64LE(0).F64LE(9).F64LE(9);
-    body.I32LE(static_cast<std::int32_t>(starts.size())).I32LE(static_cast<std::int32_t>(points.size()));
-    for (std::int32_t s : starts)
-        body.I32LE(s);
-    for (std::int32_t t : types)
-        body.I32LE(t);
-    for (const test::XY& p : points)
-        body.F64LE(p.X).F64LE(p.Y);
-    body.F64LE(0).F64LE(5);
-    for (std::size_t i = 0; i < points.size(); ++i)
-        body.F64LE(5);
-    test::Bytes record = test::RecordHeader(recNo, body.Size());
-    record.Append(body);
-    return record;
-}
+using test::MultiPatchRecord;
 
 // Seen from above: a strip or a fan of triangles is its triangles, each a ring of its own;
 // rings stay as they are.

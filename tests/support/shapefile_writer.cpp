@@ -99,6 +99,28 @@ Bytes ZMRecord(const Bytes& plainRecord, std::int32_t shapeType, const std::vect
     return b;
 }
 
+Bytes MultiPatchRecord(std::int32_t recNo, const std::vector<std::int32_t>& starts,
+                       const std::vector<std::int32_t>& types, const std::vector<XY>& points, bool zValues)
+{
+    Bytes body;
+    body.I32LE(31).F64LE(0).F64LE(0).F64LE(9).F64LE(9);
+    body.I32LE(static_cast<std::int32_t>(starts.size())).I32LE(static_cast<std::int32_t>(points.size()));
+    for (std::int32_t s : starts)
+        body.I32LE(s);
+    for (std::int32_t t : types)
+        body.I32LE(t);
+    for (const XY& p : points)
+        body.F64LE(p.X).F64LE(p.Y);
+    if (zValues) {
+        body.F64LE(0).F64LE(5);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            body.F64LE(5);
+    }
+    Bytes record = RecordHeader(recNo, body.Size());
+    record.Append(body);
+    return record;
+}
+
 MainFileBuilder& MainFileBuilder::Poly(std::int32_t type, const std::vector<std::int32_t>& parts,
                                        const std::vector<XY>& points, std::optional<std::vector<double>> box)
 {

@@ -42,6 +42,10 @@ Bytes OtherRecord(std::int32_t recNo, std::int32_t shapeType, std::size_t bodyBy
 // doubles of zm (the Z range and values, the M range and values, as the type has them) written
 // after its body; the content length counts them.
 Bytes ZMRecord(const Bytes& plainRecord, std::int32_t shapeType, const std::vector<double>& zm);
+// A multipatch record with the box 0, 0, 9, 9: parts of the given types over points (x, y),
+// followed by the Z range and a Z value of each point unless zValues is false.
+Bytes MultiPatchRecord(std::int32_t recNo, const std::vector<std::int32_t>& starts,
+                       const std::vector<std::int32_t>& types, const std::vector<XY>& points, bool zValues = true);
 
 // A main file built shape by shape, records numbered from 1, each box the bounds of its points
 // unless one is given.
