@@ -87,6 +87,8 @@ TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
     FRenderer = std::make_unique<MapRenderer>();
     connect(FRenderer.get(), &MapRenderer::Finished, this, [this] { PictureFinished(); }, Qt::QueuedConnection);
     CreateComponents();
+    CreateKeyboardCommands();
+    CreateRememberedChoices();
     FormCreate();
 }
 
@@ -205,7 +207,7 @@ void TFormQuenby::FormActivate()
 {
     if (!FArguments.isEmpty()) {
         try {
-            LoadFile(FArguments.first());
+            Load(FArguments.first(), true);
         } catch (...) {
             QuenbyApplication::ReportError(std::current_exception());
         }
@@ -269,20 +271,35 @@ bool TFormQuenby::LoadFile(const QString& path)
 
 bool TFormQuenby::LoadFile(const QByteArray& path)
 {
+    return Load(path, false);
+}
+
+bool TFormQuenby::Load(const QByteArray& path, bool activation)
+{
     const QString shownPath = QFile::decodeName(path);
     if (!FileExists(path.toStdString())) {
         FShowMessage(QStringLiteral("File \"") + shownPath + QStringLiteral("\" does not exist"));
         return false;
     }
     const BusyCursor busy;
+    // Taken before anything is read: a change during the read makes the next load read again.
+    std::optional<ShapefileIdentity> identity = IdentifyShapefile(path.toStdString());
+    const bool unchanged = FDataSet && identity && FDocumentIdentity && *identity == *FDocumentIdentity &&
+                           FDataSet->DataSet().Options().fitCoordinates == FFitCoordinates;
+    std::shared_ptr<Document> kept = unchanged ? FDataSet : nullptr;
+    const bool keepView = unchanged && activation && FKeepView && FScale > 0;
+    const MapView keptView = View();
+    const std::optional<int> keptSelection = FSelected;
     StopBackgroundPainting();
     DropDocument();
+    FDocumentIdentity.reset();
     // Should the load fail, the grid and the map show the empty document at their next paint.
     grd->viewport()->update();
     img->update();
 
-    FDataSet = std::make_shared<Document>(path.toStdString(), LoadOptions{FFitCoordinates});
+    FDataSet = kept ? std::move(kept) : std::make_shared<Document>(path.toStdString(), LoadOptions{FFitCoordinates});
     FDocumentPath = path;
+    FDocumentIdentity = std::move(identity);
 
     const int clientHeight = ClientHeight();
     if (FDataSet->DataSet().HasAttributes()) {
@@ -298,8 +315,13 @@ bool TFormQuenby::LoadFile(const QByteArray& path)
         FMapRatio = static_cast<double>(MapAreaHeight()) / clientHeight;
     RecreateBuffer();
     setWindowTitle(FDataSet->Title(shownPath));
-    img->setAccessibleDescription(MapDescription(FDataSet.get(), std::nullopt));
-    SetCenter();
+    UpdateMapDescription();
+    if (keepView) {
+        SetView(keptView);
+        SelectRecord(keptSelection, true);
+    } else {
+        SetCenter();
+    }
     grd->viewport()->update();
     img->update();
     return true;
@@ -359,6 +381,7 @@ void TFormQuenby::SetView(const MapView& view)
     FScale = view.Scale;
     FCenterX = view.CenterX;
     FCenterY = view.CenterY;
+    UpdateMapDescription();
     // The picture of the new view is started now rather than at the next paint.
     if (FPaintInBackground && !FSizing)
         RequestPicture(View());
@@ -688,8 +711,9 @@ void TFormQuenby::WMExitSizeMove()
         SetMapAreaHeight(FDataSet->DataSet().HasAttributes() ? MapHeightForShare(ClientHeight(), FMapRatio)
                                                              : ClientHeight());
     RecreateBuffer();
+    RememberGeometry();
     if (FDataSet)
-        SetCenter();
+        FitOrKeepView();
     img->update();
 }
 
@@ -710,7 +734,7 @@ void TFormQuenby::SplitterReleased()
 void TFormQuenby::Splitter1Moved()
 {
     RecreateBuffer();
-    SetCenter();
+    FitOrKeepView();
     img->update();
 }
 

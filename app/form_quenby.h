@@ -4,15 +4,19 @@
 #include "view/map_painter.h"
 #include "view/map_renderer.h"
 #include "view/parallel_map_painter.h"
+#include "view/keyboard_navigation.h"
 #include "view/view_transform.h"
 
 #include "esri/dataset.h"
+#include "esri/file_identity.h"
 #include "esri/geometry.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QImage>
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 
 #include <chrono>
@@ -39,8 +43,8 @@ class SizeMoveDebounce;
 // it: the one the user clicked on the map or chose in the grid, drawn highlighted on the map.
 //
 // Its parts are found by object name: "MainMenu1", "File1", "Open1", "Close1", "N1", "Exit1",
-// "View1", "FitCoordinates1", "Splitter1", "GroupBox1", "img", "GroupBox2", "grd", "OpenDlg",
-// "FindBar1".
+// "View1", "FitCoordinates1", "KeepView1", "SaveMapPicture1", "Splitter1", "GroupBox1", "img",
+// "GroupBox2", "grd", "OpenDlg", "FindBar1".
 class TFormQuenby : public QMainWindow {
     Q_OBJECT
 public:
@@ -83,6 +87,16 @@ public:
     void Escape1Click();
     void CopyCell1Click();
     void CopyRecord1Click();
+    // A key command of the focused map box: a pan or zoom step, or a fit.
+    void imgKeyStep(MapKeyStep step);
+    // Takes the state of View > Keep view and remembers it.
+    void KeepView1Click();
+    // File > Save map picture...: asks for a size and a file and writes the map there as a PNG.
+    void SaveMapPicture1Click();
+    // Writes the map as the box shows it (the highlight included, the note of a map that wraps
+    // not) as a PNG of size at path, replacing what path held only once the picture is whole.
+    // Throws std::runtime_error with the reason.
+    void SaveMapPicture(const QString& path, QSize size);
 
     // Opens the shapefile at path, the bytes the file system takes, as the new document, its
     // coordinates fitted when the choice "Fit coordinates" is on; the title and the messages
@@ -116,6 +130,8 @@ public:
     std::optional<int> Selected() const { return FSelected; }
     // The choice View > Fit coordinates: off at every start unless the command line asks for it.
     bool FitCoordinates() const { return FFitCoordinates; }
+    // The choice View > Keep view: off at the first start, then as the user last left it.
+    bool KeepView() const { return FKeepView; }
     // The client area: the window below its menu bar.
     int ClientWidth() const;
     int ClientHeight() const;
@@ -129,6 +145,14 @@ public:
     // A document whose first paint takes budget or longer is drawn in the background from then
     // on (15 ms unless set; 0 sends every document to the background).
     void SetHandlerPaintBudget(std::chrono::milliseconds budget) { FHandlerPaintBudget = budget; }
+    // What File > Save map picture... asks the user: the picture's size, starting at the box's,
+    // and the file; nullopt when the user gives up. Replaceable by tests.
+    struct PictureTarget {
+        QString Path;
+        QSize Size;
+    };
+    using PictureTargetSource = std::function<std::optional<PictureTarget>(QSize boxSize)>;
+    void SetPictureTargetSource(PictureTargetSource source) { FPictureTarget = std::move(source); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -142,6 +166,19 @@ protected:
 
 private:
     void CreateComponents();
+    // Mnemonics and shortcuts of the menus, the keys of the map box, and View > Keep view and
+    // File > Save map picture... with what the settings remember.
+    void CreateKeyboardCommands();
+    void CreateRememberedChoices();
+    // LoadFile; an activation's load of unchanged files keeps the view and the selection when
+    // View > Keep view is on.
+    bool Load(const QByteArray& path, bool activation);
+    // After a move, size or splitter release: the view fitted again, or kept with Keep view on.
+    void FitOrKeepView();
+    // Remembers the window's geometry once the user has moved or sized it.
+    void RememberGeometry();
+    // Says what the map shows and at which view to assistive technologies.
+    void UpdateMapDescription();
     // The client size of the map box, never negative.
     QSize BoxSize() const;
     void FillGrid();
@@ -192,6 +229,8 @@ private:
     QAction* Exit1 = nullptr;
     QMenu* View1 = nullptr;
     QAction* FitCoordinates1 = nullptr;
+    QAction* KeepView1 = nullptr;
+    QAction* SaveMapPicture1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     MapBox* img = nullptr;
@@ -215,6 +254,13 @@ private:
     QByteArrayList FArguments;
     bool FFitCoordinates = false;
     QByteArray FDocumentPath; // the path the open document was loaded from
+    // The files the open document was read from, as they were before the read; nullopt when
+    // they could not be vouched for. A load of the same files unchanged keeps the document.
+    std::optional<ShapefileIdentity> FDocumentIdentity;
+    bool FKeepView = false;
+    std::optional<QRect> FShownGeometry;     // where the window system first placed the window
+    bool FGeometryChanged = false;           // the user has moved or sized the window since
+    PictureTargetSource FPictureTarget;
     ParallelMapPainter FPainter;
     std::optional<MapView> FBufferView;      // what the buffer's picture shows
     std::unique_ptr<MapRenderer> FRenderer;  // draws the pictures of big documents

@@ -44,7 +44,7 @@ void TFormQuenby::DropDocument()
     FindBar1->Cancel(); // its search reads the document
     FDataSet.reset();
     FSelected.reset();
-    img->setAccessibleDescription(MapDescription(nullptr, std::nullopt));
+    UpdateMapDescription();
 }
 
 std::optional<int> TFormQuenby::RecordOfGridRow(int row) const
@@ -61,7 +61,7 @@ void TFormQuenby::SelectRecord(std::optional<int> record, bool moveGrid)
     if (record == FSelected)
         return;
     FSelected = record;
-    img->setAccessibleDescription(MapDescription(FDataSet.get(), FSelected));
+    UpdateMapDescription();
     img->update();
 }
 

@@ -5,6 +5,7 @@
 #include "app/draw_grid.h"
 #include "app/form_quenby.h"
 #include "app/map_box.h"
+#include "app/settings.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -33,7 +34,12 @@ inline bool SameView(const MapView& a, const MapView& b)
 // position replaced, and a folder for the shapefiles it loads.
 class FormTest : public ::testing::Test {
 protected:
-    void SetUp() override { Open({}); }
+    // Every test starts as a first start does, with nothing remembered.
+    void SetUp() override
+    {
+        OpenSettings()->clear();
+        Open({});
+    }
 
     void Open(const QStringList& arguments)
     {

@@ -1,0 +1,76 @@
+// The window from the keyboard: the menus' mnemonics and shortcuts, and the map box's keys.
+#include "form_quenby.h"
+
+#include "map_box.h"
+#include "map_description.h"
+#include "map_key_menu.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace quenby {
+
+void TFormQuenby::CreateKeyboardCommands()
+{
+    // Qt underlines the mnemonics only while Alt is held.
+    File1->setTitle(QStringLiteral("&File"));
+    Open1->setText(QStringLiteral("&Open"));
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    Close1->setText(QStringLiteral("&Close"));
+    Close1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    Exit1->setText(QStringLiteral("E&xit"));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    View1->setTitle(QStringLiteral("&View"));
+    FitCoordinates1->setText(QStringLiteral("Fit &coordinates"));
+
+    // F10 opens the menu bar at its first menu, as on other desktops.
+    auto* menuBarKey = new QAction(this);
+    menuBarKey->setObjectName(QStringLiteral("MenuBarKey1"));
+    menuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuBarKey->setShortcutContext(Qt::WindowShortcut);
+    addAction(menuBarKey);
+    connect(menuBarKey, &QAction::triggered, this, [this] { menuBar()->setActiveAction(File1->menuAction()); });
+
+    img->SetOnKey([this](int key, Qt::KeyboardModifiers modifiers) {
+        const MapKeyStep step = MapKeyOf(key, modifiers);
+        if (step.Command == MapKeyCommand::None)
+            return false;
+        imgKeyStep(step);
+        return true;
+    });
+    img->SetOnMenuKey([this](QPoint globalPos) {
+        PopUpMapKeyMenu(img, globalPos, [this](MapKeyStep step) { imgKeyStep(step); });
+    });
+}
+
+void TFormQuenby::imgKeyStep(MapKeyStep step)
+{
+    // A drag under way owns the view until the button is up.
+    if (!FDataSet || FDragging)
+        return;
+    if (step.Command == MapKeyCommand::Fit) {
+        SetCenter();
+    } else if (const std::optional<MapView> next = StepView(View(), step)) {
+        SetView(*next);
+    } else {
+        return;
+    }
+    img->update();
+}
+
+void TFormQuenby::UpdateMapDescription()
+{
+    QString text = MapDescription(FDataSet.get(), FSelected);
+    if (FDataSet)
+        text += MapViewDescription(*FDataSet, View());
+    if (text == img->accessibleDescription())
+        return;
+    img->setAccessibleDescription(text);
+    QAccessibleEvent event(img, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace quenby
