@@ -1,6 +1,8 @@
 #include "keyboard_navigation.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace quenby {
 
@@ -25,21 +27,26 @@ MapKeyStep MapKeyOf(int key, Qt::KeyboardModifiers modifiers)
 
 std::optional<MapView> StepView(const MapView& view, MapKeyStep step)
 {
-    if (!(view.Scale > 0))
-        return std::nullopt;
+    if (!(view.Scale > 0) || view.Width <= 0 || view.Height <= 0)
+        return std::nullopt; // nothing shown to step from
     const int dx = step.Fine ? 1 : std::max(1, view.Width / 8);
     const int dy = step.Fine ? 1 : std::max(1, view.Height / 8);
-    // Showing what lies left moves the map's picture right, as a drag to the right does.
-    const auto pan = [&view](int x, int y) -> std::optional<MapView> {
-        const MapView next = DragBy(view, {0, 0}, {x, y});
+    // Pixels east and north, turned into map units and rounded: opposite steps undo each other.
+    const auto pan = [&view](int east, int north) -> std::optional<MapView> {
+        const auto units = [&view](int pixels) {
+            return static_cast<std::int64_t>(std::llround(static_cast<long double>(pixels) / view.Scale));
+        };
+        MapView next = view;
+        next.CenterX = Clamped(static_cast<std::int64_t>(view.CenterX) + units(east));
+        next.CenterY = Clamped(static_cast<std::int64_t>(view.CenterY) + units(north));
         if (next == view)
             return std::nullopt;
         return next;
     };
     const TPoint centre{view.Width / 2, view.Height / 2};
     switch (step.Command) {
-    case MapKeyCommand::PanLeft: return pan(dx, 0);
-    case MapKeyCommand::PanRight: return pan(-dx, 0);
+    case MapKeyCommand::PanLeft: return pan(-dx, 0);
+    case MapKeyCommand::PanRight: return pan(dx, 0);
     case MapKeyCommand::PanUp: return pan(0, dy);
     case MapKeyCommand::PanDown: return pan(0, -dy);
     case MapKeyCommand::ZoomIn: return ZoomAt(view, centre, +120);

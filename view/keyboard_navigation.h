@@ -24,7 +24,7 @@ MapKeyStep MapKeyOf(int key, Qt::KeyboardModifiers modifiers);
 // The view after a pan or zoom step: an arrow shows what lies that way by an eighth of the box's
 // width or height (at least a pixel), or by one pixel when fine; a zoom is one wheel notch about
 // the box's centre, within the wheel's limits. nullopt when the step changes nothing or is
-// refused: no fitted view yet, a zoom past a limit, Fit (which needs the document) or None.
+// refused: no fitted view yet, a box of no size, a zoom past a limit, Fit (which needs the document) or None.
 std::optional<MapView> StepView(const MapView& view, MapKeyStep step);
 
 } // namespace quenby
