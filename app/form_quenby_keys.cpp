@@ -1,11 +1,11 @@
 // The window from the keyboard: the menus' mnemonics and shortcuts, and the map box's keys.
 #include "form_quenby.h"
 
+#include "draw_grid.h"
 #include "map_box.h"
 #include "map_description.h"
 #include "map_key_menu.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -34,6 +34,8 @@ void TFormQuenby::CreateKeyboardCommands()
     addAction(menuBarKey);
     connect(menuBarKey, &QAction::triggered, this, [this] { menuBar()->setActiveAction(File1->menuAction()); });
 
+    // The map box now takes the focus too; the grid keeps it first.
+    grd->setFocus();
     img->SetOnKey([this](int key, Qt::KeyboardModifiers modifiers) {
         const MapKeyStep step = MapKeyOf(key, modifiers);
         if (step.Command == MapKeyCommand::None)
@@ -66,11 +68,9 @@ void TFormQuenby::UpdateMapDescription()
     QString text = MapDescription(FDataSet.get(), FSelected);
     if (FDataSet)
         text += MapViewDescription(*FDataSet, View());
-    if (text == img->accessibleDescription())
-        return;
-    img->setAccessibleDescription(text);
-    QAccessibleEvent event(img, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    // Qt tells assistive technologies of the change.
+    if (text != img->accessibleDescription())
+        img->setAccessibleDescription(text);
 }
 
 } // namespace quenby

@@ -78,7 +78,9 @@ void MapBox::wheelEvent(QWheelEvent* event)
 
 void MapBox::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier && onMenuKey_) {
+    const bool menuKey = (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) ||
+                         (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier);
+    if (menuKey && onMenuKey_) {
         onMenuKey_(mapToGlobal(rect().center()));
         return;
     }
