@@ -115,6 +115,8 @@ public:
 
     // The window's state, read-only.
     const Document* OpenDocument() const { return FDataSet.get(); }
+    // The same, kept alive for the caller: a load that reads the files makes a new one.
+    std::shared_ptr<const Document> SharedDocument() const { return FDataSet; }
     const TESRIDataSet* DataSet() const { return FDataSet ? &FDataSet->DataSet() : nullptr; }
     MapView View() const;
     TPoint DragStart() const { return FDragStart; }
