@@ -222,7 +222,14 @@ void TFormQuenby::FormActivate()
 
 void TFormQuenby::Open1Click()
 {
-    if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
+    const int result = OpenDlg->exec();
+    // The dialog is hidden, not destroyed, and under some window managers (openbox) Qt is then
+    // told of no active window: the keys would reach the grid but Tab and the window's keys
+    // would not work until a click.
+    activateWindow();
+    if (QApplication::activeWindow() != this && isVisible())
+        QApplication::setActiveWindow(this);
+    if (result != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
         return;
     OpenFile(OpenDlg->selectedFiles().first());
 }

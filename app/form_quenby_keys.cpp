@@ -36,6 +36,9 @@ void TFormQuenby::CreateKeyboardCommands()
 
     // The map box now takes the focus too; the grid keeps it first.
     grd->setFocus();
+    // Tab from the grid reaches the map whatever else the window holds (the open dialog's
+    // parts join the focus chain once it has been shown).
+    setTabOrder(grd, img);
     img->SetOnKey([this](int key, Qt::KeyboardModifiers modifiers) {
         const MapKeyStep step = MapKeyOf(key, modifiers);
         if (step.Command == MapKeyCommand::None)

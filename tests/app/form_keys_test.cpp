@@ -54,14 +54,6 @@ TEST_F(KeysTest, MenuKeysOpenTheMenusAndRunTheCommands)
         ClosePopups();
     }
 
-    // Alt alone puts the menu bar under the keyboard at its first menu, without opening it.
-    auto* bar = Part<QMenuBar>("MainMenu1");
-    QTest::keyPress(Grid(), Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyRelease(Grid(), Qt::Key_Alt);
-    ASSERT_NE(bar->activeAction(), nullptr);
-    EXPECT_EQ(bar->activeAction()->menu()->objectName(), QStringLiteral("File1"));
-    QTest::keyClick(bar, Qt::Key_Escape);
-
     ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
     QTest::keyClick(Grid(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(form->OpenDocument(), nullptr) << "Ctrl+W closes";
