@@ -1,6 +1,7 @@
 // Loads of files that have not changed, and what the window keeps between starts and loads:
 // View > Keep view and its geometry.
 #include "support/form_fixture.h"
+#include "support/zip_writer.h"
 
 #include "view/keyboard_navigation.h"
 #include "view/map_picture.h"
@@ -186,6 +187,35 @@ TEST_F(ReloadTest, ALoadOfUnchangedFilesKeepsTheDataSetAndAnyChangeReads)
             EXPECT_TRUE(messages.isEmpty());
         }
     }
+}
+
+// A shapefile inside a zip archive has no files of its own to vouch for it: every load reads it.
+TEST_F(ReloadTest, AShapefileInAnArchiveIsReadAgain)
+{
+    const std::string archive =
+        dir.Write("squares.zip", ZipArchiveBytes({Stored("squares.shp", Squares()), Stored("squares.dbf", Table())}));
+    WaitPastFileTimes();
+    const QString member = QString::fromStdString(archive) + QStringLiteral("/squares.shp");
+    Open({member});
+    const std::shared_ptr<const Document> first = form->SharedDocument();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(form->LoadFile(member));
+    EXPECT_NE(form->SharedDocument(), first);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The window's remembered View choices all land in the one settings file, whatever the
+// application's name.
+TEST_F(ReloadTest, EveryRememberedChoiceGoesToTheOneSettingsFile)
+{
+    Open({});
+    const char* const keys[] = {FitCoordinatesSetting, KeepViewSetting, CoordinatesSetting};
+    const char* const actions[] = {"FitCoordinates1", "KeepView1", "Coordinates1"};
+    for (const char* action : actions)
+        Part<QAction>(action)->trigger();
+    const std::unique_ptr<QSettings> settings = OpenSettings();
+    for (const char* key : keys)
+        EXPECT_TRUE(settings->value(QLatin1String(key), false).toBool()) << key;
 }
 
 TEST_F(ReloadTest, AnotherChoiceOfCoordinatesReads)
