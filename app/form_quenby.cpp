@@ -8,6 +8,7 @@
 #include "map_box.h"
 #include "map_description.h"
 #include "quenby_application.h"
+#include "settings.h"
 #include "shapefile_drop.h"
 #include "size_move_debounce.h"
 
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDropEvent>
-#include <QSettings>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -51,7 +51,6 @@ constexpr int SplitterHandleHeight = 3;
 constexpr int CollapseLimit = 30;        // a splitter drag leaving the map area this high or lower collapses it
 constexpr int MinAttributeHeight = 30;   // a splitter drag leaves the attribute area at least this high
 constexpr QLatin1String FitCoordinatesOption("--fit-coordinates");
-constexpr QLatin1String FitCoordinatesSetting("View/FitCoordinates");
 
 // A group box whose one child fills it; the child is added by the caller.
 QGroupBox* NewGroupBox(const QString& caption, const QString& name, QWidget* parent)
@@ -81,7 +80,7 @@ TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
     // The first argument is the file whatever it says; the option may follow it, and turns the
     // choice on for this start only. Otherwise the choice is the user's last one, off at first.
     FFitCoordinates = (FArguments.size() > 1 && FArguments.mid(1).contains(FitCoordinatesOption)) ||
-                      QSettings().value(FitCoordinatesSetting, false).toBool();
+                      OpenSettings()->value(QLatin1String(FitCoordinatesSetting), false).toBool();
     FShowMessage = [this](const QString& text) {
         QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, this);
         box.exec();
@@ -92,6 +91,8 @@ TFormQuenby::TFormQuenby(QByteArrayList arguments, QWidget* parent)
     FSizeMove = new SizeMoveDebounce([this] { WMEnterSizeMove(); }, [this] { WMExitSizeMove(); }, this);
     FActivation = new ActivationWatch(this);
     CreateComponents();
+    CreateKeyboardCommands();
+    CreateRememberedChoices();
     FormCreate();
 }
 
@@ -209,7 +210,7 @@ void TFormQuenby::FormActivate()
 {
     if (!FArguments.isEmpty()) {
         try {
-            LoadFile(FArguments.first());
+            Load(FArguments.first(), true);
         } catch (...) {
             QuenbyApplication::ReportError(std::current_exception());
         }
@@ -224,7 +225,14 @@ void TFormQuenby::FormActivate()
 
 void TFormQuenby::Open1Click()
 {
-    if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
+    const int result = OpenDlg->exec();
+    // The dialog is hidden, not destroyed, and under some window managers (openbox) Qt is then
+    // told of no active window: the keys would reach the grid but Tab and the window's keys
+    // would not work until a click.
+    activateWindow();
+    if (QApplication::activeWindow() != this && isVisible())
+        QApplication::setActiveWindow(this);
+    if (result != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
         return;
     OpenFile(OpenDlg->selectedFiles().first());
 }
@@ -256,7 +264,7 @@ void TFormQuenby::Exit1Click()
 void TFormQuenby::FitCoordinates1Click()
 {
     FFitCoordinates = FitCoordinates1->isChecked();
-    QSettings().setValue(FitCoordinatesSetting, FFitCoordinates);
+    OpenSettings()->setValue(QLatin1String(FitCoordinatesSetting), FFitCoordinates);
     if (!FDocument)
         return;
     try {
@@ -273,6 +281,11 @@ bool TFormQuenby::LoadFile(const QString& path)
 
 bool TFormQuenby::LoadFile(const QByteArray& requestedPath)
 {
+    return Load(requestedPath, false);
+}
+
+bool TFormQuenby::Load(const QByteArray& requestedPath, bool activation)
+{
     if (!ShapefileExists(requestedPath.toStdString())) {
         FShowMessage(QStringLiteral("File \"") + QFile::decodeName(requestedPath) + QStringLiteral("\" does not exist"));
         return false;
@@ -286,13 +299,24 @@ bool TFormQuenby::LoadFile(const QByteArray& requestedPath)
     if (path != requestedPath && !FArguments.isEmpty() && FArguments.first() == requestedPath)
         FArguments.first() = path;
     const BusyCursor busy;
+    // Taken before anything is read: a change during the read makes the next load read again.
+    // A shapefile inside an archive has no identity of its own and is always read.
+    std::optional<ShapefileIdentity> identity = IdentifyShapefile(path.toStdString());
+    const bool unchanged = FDocument && identity && FDocumentIdentity && *identity == *FDocumentIdentity &&
+                           FDocument->DataSet().Options().fitCoordinates == FFitCoordinates;
+    std::shared_ptr<Document> kept = unchanged ? FDocument : nullptr;
+    const bool keepView = unchanged && activation && FKeepView && View().Scale > 0;
+    const MapView keptView = View();
+    const std::optional<int> keptSelection = Selected();
     DropDocument();
+    FDocumentIdentity.reset();
     // Should the load fail, the grid and the map show the empty document at their next paint.
     grd->viewport()->update();
     img->update();
 
-    FDocument = std::make_shared<Document>(path.toStdString(), LoadOptions{FFitCoordinates});
+    FDocument = kept ? std::move(kept) : std::make_shared<Document>(path.toStdString(), LoadOptions{FFitCoordinates});
     FDocumentPath = path;
+    FDocumentIdentity = std::move(identity);
     img->Map().SetDocument(FDocument);
 
     const int clientHeight = ClientHeight();
@@ -310,8 +334,13 @@ bool TFormQuenby::LoadFile(const QByteArray& requestedPath)
     RecreateBuffer();
     // The data set's name: the path, or for an archive's only shapefile the archive and the member.
     setWindowTitle(FDocument->Title(QFile::decodeName(QByteArray::fromStdString(FDocument->DataSet().ShpFileName()))));
-    img->setAccessibleDescription(MapDescription(FDocument.get(), std::nullopt));
-    SetCenter();
+    UpdateMapDescription();
+    if (keepView) {
+        img->Map().SetView(keptView);
+        SelectRecord(keptSelection, true);
+    } else {
+        SetCenter();
+    }
     grd->viewport()->update();
     img->update();
     DocumentChangedForProperties();
@@ -514,8 +543,9 @@ void TFormQuenby::WMExitSizeMove()
         SetMapAreaHeight(FDocument->DataSet().HasAttributes() ? MapHeightForShare(ClientHeight(), FMapRatio)
                                                               : ClientHeight());
     RecreateBuffer();
+    RememberGeometry();
     if (FDocument)
-        SetCenter();
+        FitOrKeepView();
     img->update();
 }
 
@@ -536,7 +566,7 @@ void TFormQuenby::SplitterReleased()
 void TFormQuenby::Splitter1Moved()
 {
     RecreateBuffer();
-    SetCenter();
+    FitOrKeepView();
     img->update();
 }
 

@@ -4,13 +4,17 @@
 #include "archive_chooser.h"
 
 #include "view/document.h"
+#include "view/keyboard_navigation.h"
 #include "view/view_transform.h"
 
 #include "esri/dataset.h"
+#include "esri/file_identity.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -38,8 +42,9 @@ class SizeMoveDebounce;
 // it: the one the user clicked on the map or chose in the grid, drawn highlighted on the map.
 //
 // Its parts are found by object name: "MainMenu1", "File1", "Open1", "Close1", "N1", "Exit1",
-// "View1", "FitCoordinates1", "Splitter1", "GroupBox1", "img", "GroupBox2", "grd", "OpenDlg",
-// "FindBar1", "Properties1", "PropertiesDlg" (once opened), "Coordinates1", "StatusLine1".
+// "View1", "FitCoordinates1", "KeepView1", "SaveMapPicture1", "Splitter1", "GroupBox1", "img",
+// "GroupBox2", "grd", "OpenDlg", "FindBar1", "Properties1", "PropertiesDlg" (once opened),
+// "Coordinates1", "StatusLine1".
 class TFormQuenby : public QMainWindow {
     Q_OBJECT
 public:
@@ -87,6 +92,16 @@ public:
     void Escape1Click();
     void CopyCell1Click();
     void CopyRecord1Click();
+    // A key command of the focused map box: a pan or zoom step, or a fit.
+    void imgKeyStep(MapKeyStep step);
+    // Takes the state of View > Keep view and remembers it.
+    void KeepView1Click();
+    // File > Save map picture...: asks for a size and a file and writes the map there as a PNG.
+    void SaveMapPicture1Click();
+    // Writes the map as the box shows it (the highlight included, the note of a map that wraps
+    // not) as a PNG of size at path, replacing what path held only once the picture is whole.
+    // Throws std::runtime_error with the reason.
+    void SaveMapPicture(const QString& path, QSize size);
 
     // Opens the shapefile at path, the bytes the file system takes, as the new document, its
     // coordinates fitted when the choice "Fit coordinates" is on; the title and the messages
@@ -105,6 +120,8 @@ public:
 
     // The window's state, read-only.
     const Document* OpenDocument() const { return FDocument.get(); }
+    // The same, kept alive for the caller: a load that reads the files makes a new one.
+    std::shared_ptr<const Document> SharedDocument() const { return FDocument; }
     const TESRIDataSet* DataSet() const { return FDocument ? &FDocument->DataSet() : nullptr; }
     const MapView& View() const;
     bool Sizing() const;
@@ -117,6 +134,8 @@ public:
     // The choice View > Fit coordinates: as the user last set it (off until then), or on for a
     // start whose command line asks for it.
     bool FitCoordinates() const { return FFitCoordinates; }
+    // The choice View > Keep view: off at the first start, then as the user last left it.
+    bool KeepView() const { return FKeepView; }
     // The client area: the window below its menu bar.
     int ClientWidth() const;
     int ClientHeight() const;
@@ -129,6 +148,14 @@ public:
     void SetArchiveChooser(ArchiveChooserFunction chooser) { FChooseShapefile = std::move(chooser); }
     // Replaces the platform's cursor position on the screen (tests place it).
     void SetCursorSource(std::function<QPoint()> source) { FCursorPos = std::move(source); }
+    // What File > Save map picture... asks the user: the picture's size, starting at the box's,
+    // and the file; nullopt when the user gives up. Replaceable by tests.
+    struct PictureTarget {
+        QString Path;
+        QSize Size;
+    };
+    using PictureTargetSource = std::function<std::optional<PictureTarget>(QSize boxSize)>;
+    void SetPictureTargetSource(PictureTargetSource source) { FPictureTarget = std::move(source); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -142,6 +169,19 @@ protected:
 
 private:
     void CreateComponents();
+    // Mnemonics and shortcuts of the menus, the keys of the map box, and View > Keep view and
+    // File > Save map picture... with what the settings remember.
+    void CreateKeyboardCommands();
+    void CreateRememberedChoices();
+    // LoadFile; an activation's load of unchanged files keeps the view and the selection when
+    // View > Keep view is on.
+    bool Load(const QByteArray& requestedPath, bool activation);
+    // After a move, size or splitter release: the view fitted again, or kept with Keep view on.
+    void FitOrKeepView();
+    // Remembers the window's geometry once the user has moved or sized it.
+    void RememberGeometry();
+    // Says what the map shows and at which view to assistive technologies.
+    void UpdateMapDescription();
     void FillGrid();
     void RecreateBuffer();
     void SetMapAreaHeight(int height);
@@ -176,6 +216,8 @@ private:
     QAction* Exit1 = nullptr;
     QMenu* View1 = nullptr;
     QAction* FitCoordinates1 = nullptr;
+    QAction* KeepView1 = nullptr;
+    QAction* SaveMapPicture1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
     MapBox* img = nullptr;
@@ -195,6 +237,13 @@ private:
     QByteArrayList FArguments;
     bool FFitCoordinates = false;
     QByteArray FDocumentPath; // the path the open document was loaded from
+    // The files the open document was read from, as they were before the read; nullopt when
+    // they could not be vouched for. A load of the same files unchanged keeps the document.
+    std::optional<ShapefileIdentity> FDocumentIdentity;
+    bool FKeepView = false;
+    std::optional<QRect> FShownGeometry;     // where the window system first placed the window
+    bool FGeometryChanged = false;           // the user has moved or sized the window since
+    PictureTargetSource FPictureTarget;
     SizeMoveDebounce* FSizeMove = nullptr;
     ActivationWatch* FActivation = nullptr;
     bool FWatchingWindow = false;

@@ -4,22 +4,15 @@
 #include "coordinate_status_line.h"
 #include "map_box.h"
 #include "properties_dialog.h"
+#include "settings.h"
 
 #include "crs/projection_file.h"
 
 #include <QAction>
 #include <QLayout>
 #include <QMenu>
-#include <QSettings>
 
 namespace quenby {
-
-namespace {
-
-// The user's choice of View > Coordinates, once made.
-const QString CoordinatesSetting = QStringLiteral("view/coordinates");
-
-} // namespace
 
 void TFormQuenby::CreatePropertiesCommands()
 {
@@ -38,7 +31,7 @@ void TFormQuenby::CreatePropertiesCommands()
     StatusLine1->setObjectName(QStringLiteral("StatusLine1"));
     setStatusBar(StatusLine1);
     // Off until the user turns it on: the first start looks as the window always did.
-    const bool on = QSettings().value(CoordinatesSetting, false).toBool();
+    const bool on = OpenSettings()->value(QLatin1String(CoordinatesSetting), false).toBool();
     Coordinates1->setChecked(on);
     StatusLine1->setVisible(on);
 }
@@ -56,7 +49,7 @@ void TFormQuenby::Properties1Click()
 void TFormQuenby::Coordinates1Click()
 {
     const bool on = Coordinates1->isChecked();
-    QSettings().setValue(CoordinatesSetting, on);
+    OpenSettings()->setValue(QLatin1String(CoordinatesSetting), on);
     ShowCoordinateLine(on);
 }
 

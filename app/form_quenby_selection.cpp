@@ -44,7 +44,7 @@ void TFormQuenby::DropDocument()
     FindBar1->Cancel(); // its search reads the document
     img->Map().SetDocument(nullptr); // gives up its drawing and the selection
     FDocument.reset();
-    img->setAccessibleDescription(MapDescription(nullptr, std::nullopt));
+    UpdateMapDescription();
     DocumentChangedForProperties();
 }
 
@@ -62,7 +62,7 @@ void TFormQuenby::SelectRecord(std::optional<int> record, bool moveGrid)
     if (record == Selected())
         return;
     img->Map().SetSelected(record);
-    img->setAccessibleDescription(MapDescription(FDocument.get(), record));
+    UpdateMapDescription();
 }
 
 void TFormQuenby::grdCellChosen(int, int ARow)

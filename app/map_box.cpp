@@ -1,11 +1,36 @@
 #include "map_box.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
 namespace quenby {
+
+namespace {
+
+constexpr int FocusRingWidth = 2;
+
+// A frame in the highlight colour, filled: the box above it covers all but its edge.
+class FocusRingWidget : public QWidget {
+public:
+    explicit FocusRingWidget(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter canvas(this);
+        canvas.fillRect(rect(), palette().color(QPalette::Highlight));
+    }
+};
+
+} // namespace
 
 MapBox::MapBox(QWidget* parent) : QWidget(parent)
 {
@@ -14,12 +39,7 @@ MapBox::MapBox(QWidget* parent) : QWidget(parent)
     map_.SetOnUpdate([this] { update(); });
     map_.SetOnRepaintNow([this] { repaint(); });
     map_.SetOnOpaqueChanged([this](bool opaque) { setAttribute(Qt::WA_OpaquePaintEvent, opaque); });
-}
-
-void MapBox::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    map_.SetBoxSize(size());
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void MapBox::paintEvent(QPaintEvent*)
@@ -59,6 +79,68 @@ void MapBox::wheelEvent(QWheelEvent* event)
     if (delta != 0 && onMouseWheel_)
         onMouseWheel_(event->modifiers(), delta, event->globalPosition().toPoint(), handled);
     event->setAccepted(handled);
+}
+
+void MapBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool menuKey = (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) ||
+                         (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier);
+    if (menuKey && onMenuKey_) {
+        onMenuKey_(mapToGlobal(rect().center()));
+        return;
+    }
+    if (onKey_ && onKey_(event->key(), event->modifiers()))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+void MapBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The mouse's right button has no command on the map; the keyboard's menu key has.
+    if (event->reason() != QContextMenuEvent::Keyboard || !onMenuKey_) {
+        event->ignore();
+        return;
+    }
+    onMenuKey_(mapToGlobal(rect().center()));
+}
+
+void MapBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (focusRing_ == nullptr && parentWidget() != nullptr)
+        focusRing_ = new FocusRingWidget(parentWidget());
+    if (focusRing_ != nullptr) {
+        PlaceFocusRing();
+        focusRing_->show();
+    }
+}
+
+void MapBox::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (focusRing_ != nullptr)
+        focusRing_->hide();
+}
+
+void MapBox::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    PlaceFocusRing();
+}
+
+void MapBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    map_.SetBoxSize(size());
+    PlaceFocusRing();
+}
+
+void MapBox::PlaceFocusRing()
+{
+    if (focusRing_ == nullptr)
+        return;
+    focusRing_->setGeometry(geometry().adjusted(-FocusRingWidth, -FocusRingWidth, FocusRingWidth, FocusRingWidth));
+    focusRing_->stackUnder(this);
 }
 
 } // namespace quenby

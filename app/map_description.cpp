@@ -1,8 +1,28 @@
 #include "map_description.h"
 
 #include "view/document.h"
+#include "view/map_picture.h"
+
+#include <cmath>
 
 namespace quenby {
+
+namespace {
+
+// value with at most decimals decimals, without trailing zeros.
+QString Number(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
 
 QString MapDescription(const Document* document, std::optional<int> selectedRecord)
 {
@@ -20,6 +40,20 @@ QString MapDescription(const Document* document, std::optional<int> selectedReco
     if (selectedRecord)
         text += QStringLiteral(", row %1 selected").arg(*selectedRecord + 1);
     return text;
+}
+
+QString MapViewDescription(const Document& document, const MapView& view)
+{
+    if (!(view.Scale > 0))
+        return {};
+    const std::optional<MapView> fitted = FitToDocument(document, view.Width, view.Height, view.Scale);
+    if (!fitted || (fitted->Scale == view.Scale && fitted->CenterX == view.CenterX && fitted->CenterY == view.CenterY))
+        return {};
+    const double unitsPerMapUnit = std::pow(10.0, -document.DataSet().CoordinateExponent());
+    const int decimals = document.DataSet().CoordinateExponent();
+    return QStringLiteral(", shown at %1 % of the whole map, centred on %2, %3")
+        .arg(QString::number(100.0 * view.Scale / fitted->Scale, 'f', 0),
+             Number(view.CenterX * unitsPerMapUnit, decimals), Number(view.CenterY * unitsPerMapUnit, decimals));
 }
 
 } // namespace quenby

@@ -1,5 +1,7 @@
 #include "quenby_application.h"
 
+#include "settings.h"
+
 #include "esri/load_errors.h"
 
 #include <QFile>
@@ -27,8 +29,8 @@ QuenbyApplication::QuenbyApplication(int& argc, char** argv) : QApplication(argc
 {
     // Lets the desktop match the windows to the installed entry and its icon (Wayland's app id).
     setDesktopFileName(QStringLiteral("io.github.quenby.Quenby"));
-    // Where QSettings keeps the user's choices: ~/.config/quenby/<program>.conf.
-    setOrganizationName(QStringLiteral("quenby"));
+    // The organisation of the one settings file the choices are kept in (OpenSettings).
+    setOrganizationName(QLatin1String(SettingsOrganization));
     // Every window's icon; a build without the icon file has none (QIcon of a missing file
     // would not be null, so the file is asked for first).
     const QString icon = QStringLiteral(":/icons/quenby.svg");

@@ -1,16 +1,13 @@
 // quenby-render: loads a shapefile as the viewer does and writes the picture that the viewer's
 // map box shows right after the load, frame included, as a PNG. Needs no display: it paints
 // into an image and never starts a window system connection.
-#include "atomic_file.h"
-
 #include "cli/command_line.h"
 #include "esri/archive_path.h"
 #include "esri/load_errors.h"
 #include "view/document.h"
 #include "view/map_picture.h"
+#include "view/png_file.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QImage>
 
@@ -123,12 +120,7 @@ int main(int argc, char* argv[])
         // Qt's own PNG writer: no image plugins are looked for or loaded (SVG, JPEG ...), which
         // saves their loading on every thumbnail.
         QCoreApplication::setLibraryPaths({});
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!picture.save(&buffer, "PNG"))
-            throw std::runtime_error("cannot make the PNG");
-        quenby::WriteFileAtomically(output, png);
+        quenby::WritePngAtomically(picture, output);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", quenby::ErrorText(e).c_str());
         return ExitFailed;

@@ -73,6 +73,8 @@ void MapDisplay::SetView(const MapView& view)
     // The picture of the new view is started now rather than at the next paint.
     if (background_ && !sizing_)
         RequestPicture(view_);
+    if (viewChanged_)
+        viewChanged_();
 }
 
 void MapDisplay::FitToDocument()

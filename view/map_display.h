@@ -60,6 +60,8 @@ public:
     // Told whether every paint now covers the whole box (so the box need not have what lies
     // behind it painted first).
     void SetOnOpaqueChanged(std::function<void(bool)> changed) { opaqueChanged_ = std::move(changed); }
+    // Told after every change of the view's centre or scale.
+    void SetOnViewChanged(std::function<void()> changed) { viewChanged_ = std::move(changed); }
     // Receives what a drawing threw; the map goes on with what it has.
     void SetOnError(std::function<void(std::exception_ptr)> report) { report_ = std::move(report); }
 
@@ -160,6 +162,7 @@ private:
     std::function<void()> update_;
     std::function<void()> repaintNow_;
     std::function<void(bool)> opaqueChanged_;
+    std::function<void()> viewChanged_;
     std::function<void(std::exception_ptr)> report_;
 };
 

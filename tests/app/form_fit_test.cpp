@@ -63,10 +63,11 @@ TEST_F(FitCoordinatesTest, TheViewMenuHoldsTheChoiceOffAtStart)
     ASSERT_NE(bar, nullptr);
     const QList<QAction*> menus = bar->actions();
     ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), QStringLiteral("File"));
-    EXPECT_EQ(menus[1]->text(), QStringLiteral("View"));
+    // The captions without their mnemonics' marks.
+    EXPECT_EQ(menus[0]->iconText(), QStringLiteral("File"));
+    EXPECT_EQ(menus[1]->iconText(), QStringLiteral("View"));
     ASSERT_NE(FitAction(), nullptr);
-    EXPECT_EQ(FitAction()->text(), QStringLiteral("Fit coordinates"));
+    EXPECT_EQ(FitAction()->iconText(), QStringLiteral("Fit coordinates"));
     EXPECT_TRUE(FitAction()->isCheckable());
     EXPECT_FALSE(FitAction()->isChecked());
     EXPECT_FALSE(form->FitCoordinates());

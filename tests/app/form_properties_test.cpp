@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 
 namespace quenby::test {
 namespace {
@@ -20,7 +19,7 @@ class FormPropertiesTest : public FormTest {
 protected:
     void SetUp() override
     {
-        QSettings().remove(QStringLiteral("view/coordinates")); // every test starts as a first start
+        OpenSettings()->remove(QLatin1String(CoordinatesSetting)); // every test starts as a first start
         FormTest::SetUp();
     }
 

@@ -5,6 +5,7 @@
 #include "app/draw_grid.h"
 #include "app/form_quenby.h"
 #include "app/map_box.h"
+#include "app/settings.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -44,9 +45,10 @@ std::unique_ptr<TFormQuenby> NewForm(const Arguments& arguments, MapDrawing draw
 // position replaced, and a folder for the shapefiles it loads.
 class FormTest : public ::testing::Test {
 protected:
+    // Every test starts as a first start does, with nothing remembered.
     void SetUp() override
     {
-        QSettings().clear(); // every test starts as a first start does
+        OpenSettings()->clear();
         Open({});
     }
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quenby::test {
 namespace {
 
@@ -278,6 +280,34 @@ TEST_F(MapDisplayTest, ClickOrDrag)
         EXPECT_EQ(!(map.View() == before), c.moves) << c.name;
         EXPECT_FALSE(map.Dragging()) << c.name;
     }
+}
+
+// The owner hears of every change of the view, whatever made it, and of the view it changed to
+// (the window's accessible description follows it); a click or a refused turn changes nothing.
+TEST_F(MapDisplayTest, EveryChangeOfTheViewIsTold)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MapDisplay&)> act;
+        bool told;
+    };
+    const Case cases[] = {
+        {"fit", [](MapDisplay& m) { m.SetView({1, 0, 0, Box.width(), Box.height()}); m.FitToDocument(); }, true},
+        {"wheel", [](MapDisplay& m) { m.Zoom({100, 100}, 120); }, true},
+        {"drag", [](MapDisplay& m) { m.Press(Qt::LeftButton, {100, 100}); m.Move(Qt::LeftButton, {140, 90}); m.Release(Qt::LeftButton, {140, 90}); }, true},
+        {"click", [](MapDisplay& m) { m.Press(Qt::LeftButton, {100, 100}); m.Release(Qt::LeftButton, {100, 100}); }, false},
+        {"right-button drag", [](MapDisplay& m) { m.Press(Qt::RightButton, {100, 100}); m.Move(Qt::RightButton, {140, 90}); m.Release(Qt::RightButton, {140, 90}); }, false},
+    };
+    Show(ManyShapes(ShapeKind::Polygons, 300), MapDrawing::InHandler);
+    for (const Case& c : cases) {
+        std::optional<MapView> told;
+        map.SetOnViewChanged([&] { told = map.View(); });
+        c.act(map);
+        EXPECT_EQ(told.has_value(), c.told) << c.name;
+        if (told)
+            EXPECT_TRUE(*told == map.View()) << c.name << ": the last one told is the view now";
+    }
+    map.SetOnViewChanged({});
 }
 
 TEST_F(MapDisplayTest, WithoutADocumentTheMouseAndTheWheelDoNothing)
