@@ -33,6 +33,10 @@ public:
     // Sets out to record index (from 0) with its deletion flag; empty outside 0..Count()-1, for
     // length 0 and where the file no longer holds the whole record. Safe from any thread.
     void Record(std::uint64_t index, std::string& out) const;
+    // Sets out to the whole records first..first+count-1 (fewer where the file holds fewer or
+    // the range passes Count()) and returns how many it holds. Reads the file directly, past
+    // the block Record() keeps: whole-column walks run on several threads at once.
+    std::uint64_t Records(std::uint64_t first, std::uint64_t count, std::vector<char>& out) const;
 
 private:
     TableRecords() = default;
