@@ -68,7 +68,8 @@ std::uint64_t WholeKey(KeyKind kind, std::string_view field, bool descending)
     }
     if (!key)
         return Last;
-    return descending ? ~*key : *key;
+    // Below Last either way: keys are far from both ends of the range.
+    return descending ? Last - 1 - *key : *key;
 }
 
 // Full sort keys of single rows, for texts whose first key bytes are equal.
