@@ -258,8 +258,10 @@ private:
         }
         const Operand left = ParseOperand();
         const Token& token = Peek();
-        if (token.kind == Token::Operator)
-            return Comparison(left, OperatorOf(Take()), ParseOperand());
+        if (token.kind == Token::Operator) {
+            const CompareOp op = OperatorOf(Take());
+            return Comparison(left, op, ParseOperand());
+        }
         bool negated = false;
         if (IsKeyword(token, "NOT")) {
             Take();
