@@ -94,7 +94,10 @@ ColumnStatistics ComputeColumnStatistics(const TESRIAttribute& column, std::uint
                     ++half.unreadable;
                 return;
             }
-            const std::string_view key = type == 'C' ? TrimmedFieldText(field, type) : field;
+            // Logicals by truth value, so that F and f count as one FALSE.
+            const std::string_view key = type == 'C'   ? TrimmedFieldText(field, type)
+                                         : type == 'L' ? (FieldTruth(field) == Truth::True ? "T" : "F")
+                                                       : field;
             if (half.values.size() < distinctLimit) {
                 ++half.values[std::string(key)];
             } else if (const auto it = half.values.find(std::string(key)); it != half.values.end()) {
