@@ -9,6 +9,7 @@
 #include "quenby_application.h"
 #include "shapefile_drop.h"
 #include "size_move_debounce.h"
+#include "table_tools.h"
 
 #include "view/highlight_painter.h"
 #include "view/identify.h"
@@ -35,6 +36,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -283,6 +285,7 @@ bool TFormQuenby::LoadFile(const QByteArray& path)
 
     FDataSet = std::make_shared<Document>(path.toStdString(), LoadOptions{FFitCoordinates});
     FDocumentPath = path;
+    FTable->SetDocument(FDataSet);
 
     const int clientHeight = ClientHeight();
     if (FDataSet->DataSet().HasAttributes()) {
@@ -310,7 +313,9 @@ void TFormQuenby::FillGrid()
     if (!FDataSet)
         return;
     grd->SetColCount(FDataSet->GridColCount());
-    grd->SetRowCount(FDataSet->GridRowCount());
+    grd->SetRowCount(FTable->Order().IsFileOrder()
+                         ? FDataSet->GridRowCount()
+                         : static_cast<int>(std::min<std::int64_t>(std::int64_t{FTable->Order().RowCount()} + 1, INT_MAX)));
     if (grd->RowCount() > 1)
         grd->SetFixedRows(1);
 }
@@ -643,7 +648,12 @@ void TFormQuenby::dropEvent(QDropEvent* event)
 
 QString TFormQuenby::grdDrawCell(int ACol, int ARow) const
 {
-    return FDataSet ? FDataSet->CellText(ACol, ARow) : QString();
+    if (!FDataSet)
+        return {};
+    if (ARow == 0)
+        return FTable->HeaderText(ACol, FDataSet->CellText(ACol, 0));
+    const int record = FTable->RecordOfRow(ARow - 1);
+    return record >= 0 ? FDataSet->CellText(ACol, record + 1) : QString();
 }
 
 bool TFormQuenby::CursorWithinGridReach() const
