@@ -192,6 +192,8 @@ private:
     std::optional<int> RecordOfGridRow(int row) const;
     // The grid shows other records (sorted or filtered): its rows and the map follow.
     void GridOrderChanged();
+    // The filter changed: the map draws only the records it shows.
+    void GridFilterChanged();
 
     // Parts of the window, owned by it through Qt's parentage.
     QMenu* File1 = nullptr;

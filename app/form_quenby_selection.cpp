@@ -53,6 +53,7 @@ void TFormQuenby::CreateRecordCommands()
     connect(grd, &DrawGrid::headerClicked, FTable, &TableTools::HeaderClicked);
     connect(grd, &DrawGrid::headerMenuRequested, FTable, &TableTools::ShowHeaderMenu);
     connect(FTable, &TableTools::orderChanged, this, [this] { GridOrderChanged(); });
+    connect(FTable, &TableTools::filterChanged, this, [this] { GridFilterChanged(); });
     View1->addSeparator();
     Filter1 = View1->addAction(QStringLiteral("Filter records…"));
     Filter1->setObjectName(QStringLiteral("Filter1"));
@@ -71,6 +72,20 @@ void TFormQuenby::Filter1Click()
 void TFormQuenby::Statistics1Click()
 {
     FTable->ShowStatistics(grd->Col());
+}
+
+void TFormQuenby::GridFilterChanged()
+{
+    if (!FDataSet)
+        return;
+    FDataSet->SetDrawnRecords(FTable->Shown());
+    if (FSelected && FTable->Shown() && !FDataSet->Layers().Drawn(*FSelected))
+        SelectRecord(std::nullopt, false);
+    // The pictures drawn so far show the records as they were.
+    FRenderer->Cancel();
+    FRequestedView.reset();
+    FBufferView.reset();
+    img->update();
 }
 
 void TFormQuenby::GridOrderChanged()

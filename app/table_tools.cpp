@@ -112,6 +112,7 @@ void TableTools::Filter(const QString& condition)
         Cancel();
         if (matches_) {
             matches_.reset();
+            emit filterChanged();
             Rebuild();
         }
         bar_->SetStatus({});
@@ -135,6 +136,7 @@ void TableTools::Filter(const QString& condition)
             return [this, matches, built] {
                 matches_ = matches;
                 order_ = std::move(*built);
+                emit filterChanged();
                 emit orderChanged();
             };
         },

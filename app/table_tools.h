@@ -46,7 +46,7 @@ public:
     // The data row (from 0) that shows record; -1 when the filter leaves it out.
     int RowOfRecord(std::int64_t record) const { return order_.RowOfRecord(record); }
     // One byte per record, 0 where the filter leaves it out; null without a filter.
-    const std::vector<std::uint8_t>* Shown() const { return matches_.get(); }
+    const std::shared_ptr<const std::vector<std::uint8_t>>& Shown() const { return matches_; }
     // The header text of column col: its name with the sort's arrow, or the work's progress.
     QString HeaderText(int col, const QString& name) const;
     int SortColumn() const { return sortCol_; }
@@ -75,6 +75,8 @@ public:
 signals:
     // The rows show other records: the grid's row count and the map follow.
     void orderChanged();
+    // The filter changed (Shown()): the map draws other records. Comes before orderChanged.
+    void filterChanged();
 
 private:
     using Finish = std::function<void()>;

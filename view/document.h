@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -28,8 +29,19 @@ public:
     Document& operator=(const Document&) = delete;
 
     const TESRIDataSet& DataSet() const { return *dataSet_; }
-    // The lists, and which one is shown.
-    const MapLayers& Layers() const { return layers_; }
+    // The lists, which one is shown, and which of its records are drawn.
+    MapLayers Layers() const
+    {
+        const std::lock_guard lock(layersMutex_);
+        return layers_;
+    }
+    // Leaves out of the map the records whose byte is 0 (MapLayers::SetDrawn); null draws all.
+    // Safe while other threads paint: a paint takes the layers once.
+    void SetDrawnRecords(std::shared_ptr<const std::vector<std::uint8_t>> drawn)
+    {
+        const std::lock_guard lock(layersMutex_);
+        layers_.SetDrawn(std::move(drawn));
+    }
     TESRIDataSet::Shown ShownList() const { return layers_.Shown(); }
     // Records in the shown list.
     int ShownCount() const { return layers_.ShownCount(); }
@@ -60,6 +72,7 @@ public:
 
 private:
     std::unique_ptr<TESRIDataSet> dataSet_;
+    mutable std::mutex layersMutex_;
     MapLayers layers_;
     std::optional<TRect> extent_;
     TextDecoder decoder_;

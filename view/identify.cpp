@@ -85,14 +85,15 @@ bool PassesWithin(const std::vector<QPoint>& points, QPoint pixel, int reach)
 // even-odd rule over all its parts together: a pixel inside an odd number of its parts' fills.
 // So the inside of a hole ring (painted white again by that ring) belongs to no polygon of this
 // record, as a desktop GIS picks it, and a click there reaches the polygons painted before.
-std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const TRect& v, const MapView& view, QPoint pixel)
+std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const MapLayers& layers, const TRect& v,
+                                   const MapView& view, QPoint pixel)
 {
     const TRect reach = ReachOf(v, view, pixel, 1);
     std::vector<QPoint> screen;
     std::optional<PixelProbe> probe; // made for the first record that comes near
     for (int i = list.Count() - 1; i >= 0; --i) {
         const TPolyRec& record = *list.Get(i);
-        if (!RectInView(record.Bounds, v) || !RectInView(record.Bounds, reach))
+        if (!RectInView(record.Bounds, v) || !RectInView(record.Bounds, reach) || !layers.Drawn(i))
             continue;
         if (!probe)
             probe.emplace(view, pixel);
@@ -116,13 +117,14 @@ std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const TRect& v, c
     return std::nullopt;
 }
 
-std::optional<int> IdentifyPolyline(const TESRILineList& list, const TRect& v, const MapView& view, QPoint pixel)
+std::optional<int> IdentifyPolyline(const TESRILineList& list, const MapLayers& layers, const TRect& v,
+                                    const MapView& view, QPoint pixel)
 {
     const TRect reach = ReachOf(v, view, pixel, PolylineReach);
     std::vector<QPoint> screen;
     for (int i = list.Count() - 1; i >= 0; --i) {
         const TPolyRec& record = *list.Get(i);
-        if (!RectInView(record.Bounds, v) || !RectInView(record.Bounds, reach))
+        if (!RectInView(record.Bounds, v) || !RectInView(record.Bounds, reach) || !layers.Drawn(i))
             continue;
         for (const std::span<const TPoint> part : record.ValidParts()) {
             ScreenPart(part, v, view, screen);
@@ -133,14 +135,15 @@ std::optional<int> IdentifyPolyline(const TESRILineList& list, const TRect& v, c
     return std::nullopt;
 }
 
-std::optional<int> IdentifyPoint(const TESRIPointList& list, const TRect& v, const MapView& view, QPoint pixel)
+std::optional<int> IdentifyPoint(const TESRIPointList& list, const MapLayers& layers, const TRect& v,
+                                 const MapView& view, QPoint pixel)
 {
     const TRect reach = ReachOf(v, view, pixel, 3); // a marker reaches two pixels from its centre
     std::optional<PixelProbe> probe;
     for (int i = list.Count() - 1; i >= 0; --i) {
         const TPointRec& record = *list.GetPoint(i);
         const TPoint p{record.X, record.Y};
-        if (!PointInView(p, v) || !PointInView(p, reach))
+        if (!PointInView(p, v) || !PointInView(p, reach) || !layers.Drawn(i))
             continue;
         if (!probe)
             probe.emplace(view, pixel);
@@ -159,9 +162,9 @@ std::optional<int> IdentifyAt(const MapLayers& layers, const MapView& view, QPoi
         return std::nullopt;
     const TRect v = GetViewRect(view);
     switch (layers.Shown()) {
-    case TESRIDataSet::Shown::Polygons: return IdentifyPolygon(*layers.Shapes(), v, view, pixel);
-    case TESRIDataSet::Shown::Lines: return IdentifyPolyline(*layers.Lines(), v, view, pixel);
-    case TESRIDataSet::Shown::Points: return IdentifyPoint(*layers.Points(), v, view, pixel);
+    case TESRIDataSet::Shown::Polygons: return IdentifyPolygon(*layers.Shapes(), layers, v, view, pixel);
+    case TESRIDataSet::Shown::Lines: return IdentifyPolyline(*layers.Lines(), layers, v, view, pixel);
+    case TESRIDataSet::Shown::Points: return IdentifyPoint(*layers.Points(), layers, v, view, pixel);
     case TESRIDataSet::Shown::None: break;
     }
     return std::nullopt;

@@ -17,6 +17,7 @@ void MapPainter::Paint(QImage& target, const MapLayers& layers, const MapView& v
         return;
 
     const TRect v = GetViewRect(view);
+    layers_ = &layers;
     painter.setPen(QPen(Qt::black, 0));
     painter.setBrush(Qt::white);
     switch (layers.Shown()) {
@@ -33,7 +34,7 @@ void MapPainter::DrawPolys(QPainter& painter, const List& list, const TRect& v, 
     const int count = list.Count();
     for (int i = 0; i < count; ++i) {
         const TPolyRec& record = *list.Get(i);
-        if (!RectInView(record.Bounds, v))
+        if (!RectInView(record.Bounds, v) || !layers_->Drawn(i))
             continue;
         for (const std::span<const TPoint> part : record.ValidParts()) {
             ScreenPart(part, v, view, ScreenPoints);
@@ -53,7 +54,7 @@ void MapPainter::DrawPoints(QPainter& painter, const TESRIPointList& list, const
     for (int i = 0; i < count; ++i) {
         const TPointRec& record = *list.GetPoint(i);
         const TPoint p{record.X, record.Y};
-        if (!PointInView(p, v))
+        if (!PointInView(p, v) || !layers_->Drawn(i))
             continue;
         const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
         painter.drawEllipse(QRect(s.X - 2, s.Y - 2, 4, 4));

@@ -32,6 +32,7 @@ private:
     void DrawPolys(QPainter& painter, const List& list, const TRect& v, const MapView& view, bool filled);
     void DrawPoints(QPainter& painter, const TESRIPointList& list, const TRect& v, const MapView& view);
     std::vector<QPoint> ScreenPoints; // the part being drawn, in box pixels
+    const MapLayers* layers_ = nullptr; // of the paint under way
 };
 
 } // namespace quenby

@@ -105,8 +105,8 @@ void AppendPart(std::span<const TPoint> part, const TRect& v, const MapView& vie
     out.PartSizes.push_back(static_cast<int>(n));
 }
 
-void ConvertPolys(const TESRIPolyList& list, int first, int last, const TRect& v, const MapView& view,
-                  const PaintStop& stop, ConvertedRun& out)
+void ConvertPolys(const TESRIPolyList& list, const MapLayers& layers, int first, int last, const TRect& v,
+                  const MapView& view, const PaintStop& stop, ConvertedRun& out)
 {
     for (int i = first; i < last;) {
         const std::span<const TPolyRec> records = list.RecordsFrom(i);
@@ -114,7 +114,7 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const TRect& v
         for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
             if (StopDue(stop, i))
                 return;
-            if (!RectInView(record->Bounds, v))
+            if (!RectInView(record->Bounds, v) || !layers.Drawn(i))
                 continue;
             for (const std::span<const TPoint> part : record->ValidParts())
                 AppendPart(part, v, view, out);
@@ -123,8 +123,8 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const TRect& v
     out.Complete = true;
 }
 
-void ConvertPoints(const TESRIPointList& list, int first, int last, const TRect& v, const MapView& view,
-                   const PaintStop& stop, ConvertedRun& out)
+void ConvertPoints(const TESRIPointList& list, const MapLayers& layers, int first, int last, const TRect& v,
+                   const MapView& view, const PaintStop& stop, ConvertedRun& out)
 {
     for (int i = first; i < last;) {
         const std::span<const TPointRec> records = list.PointsFrom(i);
@@ -133,7 +133,7 @@ void ConvertPoints(const TESRIPointList& list, int first, int last, const TRect&
             if (StopDue(stop, i))
                 return;
             const TPoint p{record->X, record->Y};
-            if (!PointInView(p, v))
+            if (!PointInView(p, v) || !layers.Drawn(i))
                 continue;
             const TPoint s = MapToScreen(p, v, view.Scale, view.Height);
             out.Points.push_back(QPoint(s.X, s.Y));
@@ -248,9 +248,9 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Ma
         const int first = run * RecordsPerRun;
         const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + RecordsPerRun, count));
         if (polys)
-            ConvertPolys(*polys, first, last, v, view, stop, out);
+            ConvertPolys(*polys, layers, first, last, v, view, stop, out);
         else
-            ConvertPoints(*layers.Points(), first, last, v, view, stop, out);
+            ConvertPoints(*layers.Points(), layers, first, last, v, view, stop, out);
     };
 
     Runs& runs = *runs_;
