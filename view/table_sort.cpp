@@ -5,6 +5,7 @@
 #include "text_sort_key.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -125,6 +126,25 @@ void RefineRuns(std::span<Entry> entries, RowKeys& rowKeys, bool descending, Wor
     }
 }
 
+// The longest beginning that the full keys of up to 1024 rows spread over the column share.
+std::string CommonKeyBeginning(const TESRIAttribute& column, std::uint32_t rowCount, const TextOrder& order)
+{
+    if (rowCount == 0)
+        return {};
+    RowKeys rowKeys(column, order);
+    constexpr std::uint32_t Samples = 1024;
+    const std::uint32_t step = std::max<std::uint32_t>(rowCount / Samples, 1);
+    std::string common = rowKeys.Key(0);
+    for (std::uint32_t row = step; row < rowCount && !common.empty(); row += step) {
+        const std::string& key = rowKeys.Key(row);
+        std::size_t same = 0;
+        while (same < common.size() && same < key.size() && common[same] == key[same])
+            ++same;
+        common.resize(same);
+    }
+    return common;
+}
+
 } // namespace
 
 std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t rowCount, SortDirection direction,
@@ -137,14 +157,22 @@ std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t 
 
     auto entries = std::make_unique_for_overwrite<Entry[]>(rowCount);
     const std::uint64_t middle = rowCount / 2; // as RunInTwoHalves splits
-    RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
+    // Texts of a column often begin alike ("Feature 1", "Feature 2" ...): the 8 key bytes kept
+    // per row are those after the beginning that the keys of a sample of rows share, if every
+    // row's key has it; else those from the start.
+    std::string common = text ? CommonKeyBeginning(column, rowCount, order) : std::string();
+    std::atomic<bool> allBeginAlike{true};
+    const auto scan = [&](int, std::uint64_t first, std::uint64_t last) {
         std::optional<RowKeys> rowKeys;
         if (text)
             rowKeys.emplace(column, order);
         ScanColumn(column, first, last, control, [&](std::uint64_t row, std::string_view field) {
             std::uint64_t key = 0;
             if (text) {
-                key = rowKeys->Keys().Prefix(TrimmedFieldText(field, column.FieldType));
+                bool beginsAlike = true;
+                key = rowKeys->Keys().Prefix(TrimmedFieldText(field, column.FieldType), common, beginsAlike);
+                if (!beginsAlike)
+                    allBeginAlike.store(false, std::memory_order_relaxed);
                 if (descending)
                     key = ~key;
             } else {
@@ -152,6 +180,17 @@ std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t 
             }
             entries[row] = Entry{key, static_cast<std::uint32_t>(row)};
         });
+    };
+    RunInTwoHalves(rowCount, scan);
+    if (!allBeginAlike) {
+        common.clear();
+        control.AddTotal(rowCount);
+        RunInTwoHalves(rowCount, scan);
+    }
+    RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
+        std::optional<RowKeys> rowKeys;
+        if (text)
+            rowKeys.emplace(column, order);
         std::sort(entries.get() + first, entries.get() + last, ByKeyThenRow);
         if (text)
             RefineRuns(std::span(entries.get() + first, last - first), *rowKeys, descending, control);

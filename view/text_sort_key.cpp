@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace quenby {
@@ -40,11 +41,14 @@ std::size_t TextSortKeys::KeyInto(std::string_view text, std::size_t capacity)
     return needed;
 }
 
-std::uint64_t TextSortKeys::Prefix(std::string_view text)
+std::uint64_t TextSortKeys::Prefix(std::string_view text, std::string_view common, bool& beginsWithCommon)
 {
     const std::size_t length = KeyInto(text, 64);
+    beginsWithCommon = length >= common.size() && std::memcmp(key_.data(), common.data(), common.size()) == 0;
+    if (!beginsWithCommon)
+        return 0;
     std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
+    for (std::size_t i = common.size(); i < common.size() + 8; ++i)
         prefix = (prefix << 8) | (i < length ? key_[i] : 0);
     return prefix;
 }

@@ -24,9 +24,11 @@ public:
     TextSortKeys(const TextSortKeys&) = delete;
     TextSortKeys& operator=(const TextSortKeys&) = delete;
 
-    // The first 8 bytes of the key of text (8-bit, in the table's encoding), big-endian: texts
-    // with smaller prefixes come first; equal prefixes need the full keys.
-    std::uint64_t Prefix(std::string_view text);
+    // The 8 bytes of the key of text (8-bit, in the table's encoding) that follow common,
+    // big-endian: of texts whose keys begin with common, those with smaller prefixes come
+    // first; equal prefixes need the full keys. False in beginsWithCommon, and 0, when the key
+    // does not begin with common.
+    std::uint64_t Prefix(std::string_view text, std::string_view common, bool& beginsWithCommon);
     // Sets key to the full key of text.
     void FullKey(std::string_view text, std::string& key);
 
