@@ -35,7 +35,8 @@ TableTools::TableTools(QWidget* window, DrawGrid* grid, FilterBar* bar)
 
 TableTools::~TableTools()
 {
-    Cancel();
+    // The grid and the bar may be gone already: stop the work without showing anything.
+    StopWork();
 }
 
 void TableTools::SetDocument(std::shared_ptr<const Document> document)
@@ -217,8 +218,14 @@ bool TableTools::Escape()
 
 void TableTools::Cancel()
 {
+    if (StopWork())
+        UpdateStatus();
+}
+
+bool TableTools::StopWork()
+{
     if (!control_)
-        return;
+        return false;
     control_->Cancel();
     if (thread_.joinable())
         thread_.join();
@@ -227,7 +234,7 @@ void TableTools::Cancel()
     progress_->stop();
     working_.clear();
     workingCol_ = -1;
-    UpdateStatus();
+    return true;
 }
 
 void TableTools::WaitForWork()

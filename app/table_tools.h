@@ -83,6 +83,8 @@ private:
     // Runs work on a thread; then finish on the event loop, unless the work was stopped.
     void Start(std::function<Finish(WorkControl&)> work, QString what);
     void JobDone(std::uint64_t job, Finish finish);
+    // Stops the work under way; false when there was none.
+    bool StopWork();
     void Rebuild();
     void UpdateStatus();
     QString CountText() const;
