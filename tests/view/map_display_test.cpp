@@ -3,7 +3,7 @@
 // the click-or-drag rule.
 #include "view/map_display.h"
 
-#include "render_fixture.h"
+#include "support/render_fixture.h"
 
 #include "view/highlight_painter.h"
 #include "view/map_painter.h"
