@@ -1,7 +1,10 @@
 #include "draw_grid.h"
 
 #include "grid_accessibility.h"
+#include "grid_cell_text.h"
 
+#include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace quenby {
 
@@ -201,6 +205,8 @@ void DrawGrid::mousePressEvent(QMouseEvent* event)
     if (row >= FixedRows() && col >= 0) {
         selecting_ = true;
         MoveCurrent(col, row);
+    } else if (row >= 0 && row < FixedRows() && col >= 0) {
+        pressedHeaderCol_ = col;
     }
 }
 
@@ -233,6 +239,11 @@ void DrawGrid::mouseReleaseEvent(QMouseEvent* event)
     }
     sizingCol_ = -1;
     selecting_ = false;
+    const QPoint pos = event->position().toPoint();
+    const int row = state_.RowAt(pos.y());
+    const int col = std::exchange(pressedHeaderCol_, -1);
+    if (col >= 0 && row >= 0 && row < FixedRows() && state_.ColAt(pos.x()) == col && SizingColAt(pos) < 0)
+        emit headerClicked(col);
 }
 
 void DrawGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -244,10 +255,49 @@ void DrawGrid::mouseDoubleClickEvent(QMouseEvent* event)
     const QPoint pos = event->position().toPoint();
     const int row = state_.RowAt(pos.y());
     const int col = state_.ColAt(pos.x());
-    if (row < FixedRows() || col < 0 || SizingColAt(pos) >= 0)
+    if (const int border = SizingColAt(pos); border >= 0) {
+        sizingCol_ = -1; // the press before this double click began a drag of the border
+        FitColumn(border);
+        return;
+    }
+    if (row < FixedRows() || col < 0)
         return;
     MoveCurrent(col, row);
     emit cellActivated(Col(), Row());
+}
+
+void DrawGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int row = state_.RowAt(event->pos().y());
+    if (row < 0 || row >= FixedRows()) {
+        QAbstractScrollArea::contextMenuEvent(event);
+        return;
+    }
+    emit headerMenuRequested(state_.ColAt(event->pos().x()), event->globalPos());
+}
+
+void DrawGrid::FitColumn(int col)
+{
+    if (col < 0 || col >= ColCount() || !cellText_)
+        return;
+    QFont textFont = font();
+    textFont.setPointSize(GridTextPointSize);
+    const QFontMetrics metrics(textFont);
+    int widest = 0;
+    const auto measure = [&](int row) { widest = std::max(widest, metrics.horizontalAdvance(cellText_(col, row))); };
+    for (int row = 0; row < FixedRows(); ++row)
+        measure(row);
+    for (int row = state_.TopRow(); row <= state_.LastShownRow() && row < RowCount(); ++row)
+        measure(row);
+    // The text starts a pixel in from the cell's left edge; leave as much room on the right.
+    state_.SetColWidth(col, widest + 6);
+    Changed();
+}
+
+void DrawGrid::FitAllColumns()
+{
+    for (int col = 0; col < ColCount(); ++col)
+        FitColumn(col);
 }
 
 bool DrawGrid::event(QEvent* event)

@@ -54,6 +54,10 @@ public:
     void SetCurrent(int col, int row);
     // The text shown in grid column col, grid row row; empty outside the grid.
     QString CellText(int col, int row) const;
+    // Sets col as wide as its widest text among the rows in view (fixed rows included), as a
+    // double click on its right border in a fixed row does.
+    void FitColumn(int col);
+    void FitAllColumns();
     // Where rows and columns are, the current cell and the scroll position.
     const DrawGridState& State() const { return state_; }
 
@@ -63,6 +67,11 @@ signals:
     void cellChosen(int col, int row);
     // The user double-clicked the cell (col, row), which is current, or pressed Enter on it.
     void cellActivated(int col, int row);
+    // A click (press and release) on the fixed row's cell of col, not on a border.
+    void headerClicked(int col);
+    // The context menu was asked for over the fixed row's cell of col (-1: past the last
+    // column), at globalPos on the screen.
+    void headerMenuRequested(int col, QPoint globalPos);
 
 protected:
     bool event(QEvent* event) override;
@@ -75,6 +84,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -99,6 +109,7 @@ private:
     int sizingStartX_ = 0;
     int sizingStartWidth_ = 0;
     bool selecting_ = false;
+    int pressedHeaderCol_ = -1; // fixed-row cell the left button went down on
     bool syncing_ = false; // the scroll bars are being set from the state
 };
 

@@ -82,6 +82,16 @@ QString FindBar::Status() const
 
 void FindBar::Search(const Document& document, int first)
 {
+    Search(document, first, nullptr);
+}
+
+void FindBar::Search(const Document& document, int first, const RowOrder& order)
+{
+    Search(document, first, &order);
+}
+
+void FindBar::Search(const Document& document, int first, const RowOrder* order)
+{
     Cancel();
     status_->clear();
     if (isHidden()) {
@@ -89,7 +99,7 @@ void FindBar::Search(const Document& document, int first)
         Place();
         raise();
     }
-    search_ = std::make_unique<RecordSearch>(document, Text(), first);
+    search_ = std::make_unique<RecordSearch>(document, Text(), first, order);
     clock_.start();
     RunSlice();
 }
@@ -121,8 +131,9 @@ void FindBar::RunSlice()
     switch (search_->Continue(std::chrono::steady_clock::now() + SliceTime)) {
     case RecordSearch::Result::Found: {
         const int record = search_->FoundRecord();
+        const bool wrapped = search_->Wrapped();
         search_.reset();
-        status_->clear();
+        status_->setText(wrapped ? tr("Wrapped to the top") : QString());
         emit found(record);
         return;
     }

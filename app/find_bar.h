@@ -13,6 +13,7 @@ namespace quenby {
 
 class Document;
 class RecordSearch;
+class RowOrder;
 
 // A small box for the text to find, floating over the top right corner of an anchor widget of
 // its window, outside every layout, so that showing it moves nothing. A search runs in slices
@@ -34,6 +35,9 @@ public:
     // Looks for Text() in document from record first on, wrapping at the end (RecordSearch),
     // showing the bar if it is hidden; ends with found(record) or "Not found". Stops a search
     // under way first. document must stay open until the search ends or is cancelled.
+    // With order, the search goes through the grid's rows from row first (RecordSearch); order
+    // must stay unchanged until it ends. A search that went round past the end says so.
+    void Search(const Document& document, int first, const RowOrder& order);
     void Search(const Document& document, int first);
     bool Searching() const { return search_ != nullptr; }
     // Stops a search under way ("Cancelled"); nothing otherwise.
@@ -51,6 +55,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Search(const Document& document, int first, const RowOrder* order);
     void RunSlice();
     void Place();
 

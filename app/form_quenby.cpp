@@ -11,6 +11,7 @@
 #include "settings.h"
 #include "shapefile_drop.h"
 #include "size_move_debounce.h"
+#include "table_tools.h"
 
 #include "view/map_display.h"
 #include "view/map_picture.h"
@@ -36,6 +37,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -318,6 +320,7 @@ bool TFormQuenby::Load(const QByteArray& requestedPath, bool activation)
     FDocumentPath = path;
     FDocumentIdentity = std::move(identity);
     img->Map().SetDocument(FDocument);
+    FTable->SetDocument(FDocument);
 
     const int clientHeight = ClientHeight();
     if (FDocument->DataSet().HasAttributes()) {
@@ -352,7 +355,9 @@ void TFormQuenby::FillGrid()
     if (!FDocument)
         return;
     grd->SetColCount(FDocument->GridColCount());
-    grd->SetRowCount(FDocument->GridRowCount());
+    grd->SetRowCount(FTable->Order().IsFileOrder()
+                         ? FDocument->GridRowCount()
+                         : static_cast<int>(std::min<std::int64_t>(std::int64_t{FTable->Order().RowCount()} + 1, INT_MAX)));
     if (grd->RowCount() > 1)
         grd->SetFixedRows(1);
 }
@@ -500,7 +505,12 @@ void TFormQuenby::dropEvent(QDropEvent* event)
 
 QString TFormQuenby::grdDrawCell(int ACol, int ARow) const
 {
-    return FDocument ? FDocument->CellText(ACol, ARow) : QString();
+    if (!FDocument)
+        return {};
+    if (ARow == 0)
+        return FTable->HeaderText(ACol, FDocument->CellText(ACol, 0));
+    const int record = FTable->RecordOfRow(ARow - 1);
+    return record >= 0 ? FDocument->CellText(ACol, record + 1) : QString();
 }
 
 bool TFormQuenby::CursorWithinGridReach() const

@@ -32,10 +32,12 @@ namespace quenby {
 class CoordinateStatusLine;
 class ActivationWatch;
 class DrawGrid;
+class FilterBar;
 class FindBar;
 class PropertiesDialog;
 class MapBox;
 class SizeMoveDebounce;
+class TableTools;
 
 // The viewer's only window: the map of the open shapefile above, its attribute table below,
 // and the File and View menus. Holds at most one document, and at most one selected record of
@@ -44,7 +46,7 @@ class SizeMoveDebounce;
 // Its parts are found by object name: "MainMenu1", "File1", "Open1", "Close1", "N1", "Exit1",
 // "View1", "FitCoordinates1", "KeepView1", "SaveMapPicture1", "Splitter1", "GroupBox1", "img",
 // "GroupBox2", "grd", "OpenDlg", "FindBar1", "Properties1", "PropertiesDlg" (once opened),
-// "Coordinates1", "StatusLine1".
+// "Coordinates1", "StatusLine1", "FilterBar1", "Filter1", "Statistics1".
 class TFormQuenby : public QMainWindow {
     Q_OBJECT
 public:
@@ -102,6 +104,11 @@ public:
     // not) as a PNG of size at path, replacing what path held only once the picture is whole.
     // Throws std::runtime_error with the reason.
     void SaveMapPicture(const QString& path, QSize size);
+    // Ctrl+Shift+F: the filter bar; the statistics of the grid's current column.
+    void Filter1Click();
+    void Statistics1Click();
+    // The grid's sort and filter.
+    TableTools& Table() const { return *FTable; }
 
     // Opens the shapefile at path, the bytes the file system takes, as the new document, its
     // coordinates fitted when the choice "Fit coordinates" is on; the title and the messages
@@ -207,6 +214,10 @@ private:
     std::optional<CoordinateStatusLine::Reading> CoordinateLineReading();
     // The record that grid row row shows; nullopt for the header or without a table.
     std::optional<int> RecordOfGridRow(int row) const;
+    // The grid shows other records (sorted or filtered): its rows and the map follow.
+    void GridOrderChanged();
+    // The filter changed: the map draws only the records it shows.
+    void GridFilterChanged();
 
     // Parts of the window, owned by it through Qt's parentage.
     QMenu* File1 = nullptr;
@@ -229,6 +240,10 @@ private:
     QAction* Coordinates1 = nullptr;
     PropertiesDialog* PropertiesDlg = nullptr; // made at its first showing
     CoordinateStatusLine* StatusLine1 = nullptr;
+    FilterBar* FilterBar1 = nullptr;
+    QAction* Filter1 = nullptr;
+    QAction* Statistics1 = nullptr;
+    TableTools* FTable = nullptr;
 
     // The open document; shared with the map box, which draws it.
     std::shared_ptr<Document> FDocument;

@@ -53,4 +53,18 @@ std::string TableRecords::FieldText(std::uint64_t index, const FieldLayout& fiel
     return quenby::FieldText(record, field.Offset, field.Length, field.FieldType);
 }
 
+std::uint64_t TableRecords::Records(std::uint64_t first, std::uint64_t count, std::vector<char>& out) const
+{
+    out.clear();
+    if (first >= count_ || recordLength_ == 0)
+        return 0;
+    count = std::min(count, count_ - first);
+    out.resize(static_cast<std::size_t>(count) * recordLength_);
+    const std::size_t got = source_->ReadAt(static_cast<std::int64_t>(headerLength_ + first * recordLength_),
+                                            reinterpret_cast<std::byte*>(out.data()), out.size());
+    const std::uint64_t whole = got / recordLength_;
+    out.resize(static_cast<std::size_t>(whole) * recordLength_);
+    return whole;
+}
+
 } // namespace quenby

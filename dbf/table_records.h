@@ -34,6 +34,10 @@ public:
     // The text of field in record index, as FieldText renders it from Record(index). Safe
     // from any thread.
     std::string FieldText(std::uint64_t index, const FieldLayout& field) const;
+    // Sets out to the whole records first..first+count-1 (fewer where the file holds fewer or
+    // the range passes Count()) and returns how many it holds. Reads the file directly, past
+    // the block Record() keeps: whole-column walks run on several threads at once.
+    std::uint64_t Records(std::uint64_t first, std::uint64_t count, std::vector<char>& out) const;
 
 private:
     // Reads records from first on into the block: at least one, up to bytes' worth.

@@ -43,6 +43,10 @@ public:
     // Just the text of the value at index; empty outside 0..Count()-1.
     std::string ValueText(int index) const;
 
+    // Where the field lies in each record of Records(), for walks over a whole column.
+    const std::shared_ptr<const TableRecords>& Records() const { return records_; }
+    const FieldLayout& Field() const { return field_; }
+
 private:
     std::shared_ptr<const TableRecords> records_;
     FieldLayout field_;

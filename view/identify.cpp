@@ -89,13 +89,12 @@ bool PassesWithin(const std::vector<QPoint>& points, QPoint pixel, int reach)
 // record, as a desktop GIS picks it, and a click there reaches the polygons painted before.
 std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const ScreenMapping& mapping, QPoint pixel)
 {
-    const TRect& v = mapping.View;
     const TRect reach = ReachOf(mapping, pixel, 1);
     std::vector<QPoint> screen;
     std::optional<PixelProbe> probe; // made for the first record that comes near
     for (int i = list.Count() - 1; i >= 0; --i) {
         const TPolyRec& record = *list.Get(i);
-        if (!RectInView(record.Bounds, v) || !RectInView(record.Bounds, reach))
+        if (!mapping.Shows(i, record.Bounds) || !RectInView(record.Bounds, reach))
             continue;
         if (!probe)
             probe.emplace(mapping, pixel);
@@ -121,12 +120,11 @@ std::optional<int> IdentifyPolygon(const TESRIShapeList& list, const ScreenMappi
 
 std::optional<int> IdentifyPolyline(const TESRILineList& list, const ScreenMapping& mapping, QPoint pixel)
 {
-    const TRect& v = mapping.View;
     const TRect reach = ReachOf(mapping, pixel, PolylineReach);
     std::vector<QPoint> screen;
     for (int i = list.Count() - 1; i >= 0; --i) {
         const TPolyRec& record = *list.Get(i);
-        if (!RectInView(record.Bounds, v) || !RectInView(record.Bounds, reach))
+        if (!mapping.Shows(i, record.Bounds) || !RectInView(record.Bounds, reach))
             continue;
         for (const std::span<const TPoint> part : record.ValidParts()) {
             ScreenPart(part, mapping, screen);
@@ -139,13 +137,12 @@ std::optional<int> IdentifyPolyline(const TESRILineList& list, const ScreenMappi
 
 std::optional<int> IdentifyPoint(const TESRIPointList& list, const ScreenMapping& mapping, QPoint pixel)
 {
-    const TRect& v = mapping.View;
     const TRect reach = ReachOf(mapping, pixel, 3); // a marker reaches two pixels from its centre
     std::optional<PixelProbe> probe;
     for (int i = list.Count() - 1; i >= 0; --i) {
         const TPointRec& record = *list.GetPoint(i);
         const TPoint p{record.X, record.Y};
-        if (!PointInView(p, v) || !PointInView(p, reach))
+        if (!mapping.Shows(i, p) || !PointInView(p, reach))
             continue;
         if (!probe)
             probe.emplace(mapping, pixel);

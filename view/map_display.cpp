@@ -54,7 +54,18 @@ void MapDisplay::SetDocument(std::shared_ptr<const Document> document)
 {
     StopBackgroundDrawing();
     document_ = std::move(document);
+    drawn_.reset();
     selected_.reset();
+}
+
+void MapDisplay::SetDrawnRecords(std::shared_ptr<const RecordMask> drawn)
+{
+    drawn_ = std::move(drawn);
+    // The pictures drawn so far show the records as they were.
+    renderer_->Cancel();
+    requestedView_.reset();
+    bufferView_.reset();
+    Update();
 }
 
 void MapDisplay::SetBoxSize(QSize size)
@@ -177,7 +188,7 @@ bool MapDisplay::Paint(QPainter& canvas)
     }
     if (sizing_ || !buffer_)
         return false;
-    const ScreenMapping mapping(view_);
+    const ScreenMapping mapping = Mapping();
     try {
         if (document_ && !firstPaintDone_)
             DrawFirstBuffer(mapping);
@@ -215,7 +226,7 @@ void MapDisplay::ShowDragPreview(QPainter& canvas)
         if (!(bufferView_ == view_))
             RequestPicture(view_);
         DrawMapPreview(canvas, *buffer_, *bufferView_, view_, dragOffset_);
-        DrawSelectedOver(canvas, ScreenMapping(view_), dragOffset_);
+        DrawSelectedOver(canvas, Mapping(), dragOffset_);
         return;
     }
     canvas.fillRect(0, 0, view_.Width, view_.Height, QColor::fromRgb(MapBackgroundColor));
@@ -241,7 +252,7 @@ void MapDisplay::RequestPicture(const MapView& view)
     if (!document_ || requestedView_ == view)
         return;
     requestedView_ = view;
-    renderer_->Request(document_, view);
+    renderer_->Request(document_, view, drawn_);
 }
 
 void MapDisplay::PictureFinished()
@@ -300,7 +311,7 @@ std::optional<MapClick> MapDisplay::Release(Qt::MouseButton button, QPoint at)
                        std::abs(at.x() - pressedAt_.x()) <= ClickSlop && std::abs(at.y() - pressedAt_.y()) <= ClickSlop;
     std::optional<MapClick> result;
     if (click)
-        result = MapClick{IdentifyAt(document_->Layers(), ScreenMapping(view_), pressedAt_)};
+        result = MapClick{IdentifyAt(document_->Layers(), Mapping(), pressedAt_)};
     if (document_ && buffer_ && dragging_) {
         dragging_ = false;
         SetView(DragBy(view_, {pressedAt_.x(), pressedAt_.y()}, {at.x(), at.y()}));
@@ -320,7 +331,7 @@ bool MapDisplay::Zoom(QPoint cursor, int wheelDelta)
     if (dragging_ && buffer_ && !background_) {
         // The drag preview shifts the buffer: it shows the new view from this turn on.
         try {
-            DrawBuffer(ScreenMapping(view_));
+            DrawBuffer(Mapping());
         } catch (...) {
             Report(std::current_exception());
         }

@@ -95,6 +95,11 @@ public:
     void SetSizing(bool sizing);
     bool Sizing() const { return sizing_; }
 
+    // Which records of the shown list are drawn and found by a click (null: all, as after
+    // SetDocument). The pictures drawn before are dropped.
+    void SetDrawnRecords(std::shared_ptr<const RecordMask> drawn);
+    const std::shared_ptr<const RecordMask>& DrawnRecords() const { return drawn_; }
+
     // The selected record of the shown list, drawn highlighted; none: nullopt.
     void SetSelected(std::optional<int> record);
     std::optional<int> Selected() const { return selected_; }
@@ -124,6 +129,8 @@ public:
 
 private:
     std::unique_ptr<QImage> NewBuffer() const;
+    // The mapping of the current view, with the records drawn.
+    ScreenMapping Mapping() const { return ScreenMapping(view_, drawn_); }
     void Update();
     void UpdateOpacity();
     void Report(std::exception_ptr error);
@@ -142,6 +149,7 @@ private:
     void StopBackgroundDrawing();
 
     std::shared_ptr<const Document> document_;
+    std::shared_ptr<const RecordMask> drawn_;
     MapView view_;
     std::unique_ptr<QImage> buffer_;
     std::optional<MapView> bufferView_;     // what the buffer's picture shows

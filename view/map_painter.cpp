@@ -7,12 +7,11 @@
 
 namespace quenby {
 
-void MapPainter::Paint(QImage& target, const MapLayers& layers, const MapView& view)
+void MapPainter::Paint(QImage& target, const MapLayers& layers, const ScreenMapping& mapping)
 {
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(0, 0, view.Width, view.Height, QColor::fromRgb(MapBackgroundColor));
-    const ScreenMapping mapping(view);
+    painter.fillRect(0, 0, mapping.Width, mapping.Height, QColor::fromRgb(MapBackgroundColor));
     if (!mapping.Fitted())
         return;
 
@@ -31,7 +30,7 @@ void MapPainter::DrawPolys(QPainter& painter, const List& list, const ScreenMapp
     const int count = list.Count();
     for (int i = 0; i < count; ++i) {
         const TPolyRec& record = *list.Get(i);
-        if (!RectInView(record.Bounds, mapping.View))
+        if (!mapping.Shows(i, record.Bounds))
             continue;
         for (const std::span<const TPoint> part : record.ValidParts()) {
             ScreenPart(part, mapping, ScreenPoints);
@@ -47,7 +46,7 @@ void MapPainter::DrawPoints(QPainter& painter, const TESRIPointList& list, const
     for (int i = 0; i < count; ++i) {
         const TPointRec& record = *list.GetPoint(i);
         const TPoint p{record.X, record.Y};
-        if (!PointInView(p, mapping.View))
+        if (!mapping.Shows(i, p))
             continue;
         const TPoint s = mapping.ToScreen(p);
         DrawMarker(painter, QPoint(s.X, s.Y));

@@ -22,8 +22,12 @@ public:
     // Fills the box (0, 0, view.Width, view.Height) of target with the background, then draws
     // the shown list of layers as view sees it. Nothing but the background while view.Scale
     // is not positive. Records whose bounds miss the view are skipped before any point of
-    // theirs is converted.
-    void Paint(QImage& target, const MapLayers& layers, const MapView& view);
+    // theirs is converted, and so are records the mapping does not draw.
+    void Paint(QImage& target, const MapLayers& layers, const ScreenMapping& mapping);
+    void Paint(QImage& target, const MapLayers& layers, const MapView& view)
+    {
+        Paint(target, layers, ScreenMapping(view));
+    }
 
 private:
     template <typename List>

@@ -24,13 +24,14 @@ MapRenderer::~MapRenderer()
     thread_.join();
 }
 
-std::uint64_t MapRenderer::Request(std::shared_ptr<const Document> document, const MapView& view)
+std::uint64_t MapRenderer::Request(std::shared_ptr<const Document> document, const MapView& view,
+                                   std::shared_ptr<const RecordMask> drawn)
 {
     std::uint64_t request = 0;
     {
         const std::lock_guard lock(mutex_);
         request = ++lastRequest_;
-        pending_ = Job{std::move(document), view, request};
+        pending_ = Job{std::move(document), view, std::move(drawn), request};
         if (drawing_)
             giveUp_ = true;
     }
@@ -107,7 +108,7 @@ void MapRenderer::Run()
                     throw std::bad_alloc();
                 PaintStop stop;
                 stop.Flag = &giveUp_;
-                complete = painter_.Paint(picture.Image, job.Source->Layers(), job.View, stop);
+                complete = painter_.Paint(picture.Image, job.Source->Layers(), ScreenMapping(job.View, job.Drawn), stop);
             } catch (...) {
                 picture.Error = std::current_exception();
             }

@@ -42,9 +42,11 @@ public:
     // Gives up any drawing and ends the thread.
     ~MapRenderer() override;
 
-    // Asks for the picture of document as view sees it; the renderer shares the document until
-    // the drawing is done or given up. Returns the request's number, larger than any before.
-    std::uint64_t Request(std::shared_ptr<const Document> document, const MapView& view);
+    // Asks for the picture of document as view sees it, of the records drawn says (null: all);
+    // the renderer shares the document until the drawing is done or given up. Returns the
+    // request's number, larger than any before.
+    std::uint64_t Request(std::shared_ptr<const Document> document, const MapView& view,
+                          std::shared_ptr<const RecordMask> drawn = nullptr);
     // Gives up every request and waits until the drawing thread holds no document; a picture
     // finished before is dropped too. Afterwards no Finished comes for earlier requests' pictures.
     void Cancel();
@@ -66,6 +68,7 @@ private:
     struct Job {
         std::shared_ptr<const Document> Source;
         MapView View;
+        std::shared_ptr<const RecordMask> Drawn;
         std::uint64_t Request = 0;
     };
 

@@ -125,7 +125,7 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMa
         for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
             if (StopDue(stop, i))
                 return;
-            if (!RectInView(record->Bounds, mapping.View))
+            if (!mapping.Shows(i, record->Bounds))
                 continue;
             for (const std::span<const TPoint> part : record->ValidParts())
                 if (!AppendPart(part, mapping, stop, out))
@@ -145,7 +145,7 @@ void ConvertPoints(const TESRIPointList& list, int first, int last, const Screen
             if (StopDue(stop, i))
                 return;
             const TPoint p{record->X, record->Y};
-            if (!PointInView(p, mapping.View))
+            if (!mapping.Shows(i, p))
                 continue;
             const TPoint s = mapping.ToScreen(p);
             out.Points.push_back(QPoint(s.X, s.Y));

@@ -1,15 +1,19 @@
 #include "record_search.h"
 
 #include "document.h"
+#include "row_order.h"
 
 namespace quenby {
 
-RecordSearch::RecordSearch(const Document& document, QString text, int first)
-    : document_(document), text_(std::move(text)), count_(document.ShownCount()), columns_(document.GridColCount())
+RecordSearch::RecordSearch(const Document& document, QString text, int first, const RowOrder* order)
+    : document_(document), text_(std::move(text)),
+      count_(order != nullptr ? static_cast<int>(order->RowCount()) : document.ShownCount()),
+      columns_(document.GridColCount()), order_(order)
 {
     if (text_.isEmpty() || columns_ == 0)
         count_ = 0; // nothing to find: the first Continue says so
     next_ = count_ > 0 && first > 0 ? first % count_ : 0;
+    start_ = next_;
 }
 
 RecordSearch::Result RecordSearch::Continue(std::chrono::steady_clock::time_point deadline)
@@ -20,11 +24,13 @@ RecordSearch::Result RecordSearch::Continue(std::chrono::steady_clock::time_poin
     constexpr int Batch = 256;
     while (looked_ < count_) {
         for (int i = 0; i < Batch && looked_ < count_; ++i) {
-            const int record = next_;
+            const int row = next_;
             next_ = next_ + 1 < count_ ? next_ + 1 : 0;
             ++looked_;
-            if (Matches(record)) {
+            const int record = order_ != nullptr ? order_->RecordOfRow(row) : row;
+            if (record >= 0 && Matches(record)) {
                 found_ = record;
+                wrapped_ = row < start_; // passed the last row on the way
                 return Result::Found;
             }
         }

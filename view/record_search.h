@@ -7,6 +7,7 @@
 namespace quenby {
 
 class Document;
+class RowOrder;
 
 // Looks for the next record of a document with a cell whose text contains a given text, ignoring
 // case, on the texts as the grid shows them: from a given record on, wrapping from the last
@@ -17,14 +18,17 @@ public:
     enum class Result { Searching, Found, NotFound };
 
     // first: the record looked at first; one past the last record means the first record. An
-    // empty text is found nowhere.
-    RecordSearch(const Document& document, QString text, int first);
+    // empty text is found nowhere. With order, the search goes through the rows of the grid
+    // (sorted, filtered) instead and first is a row of it; order must outlive the search.
+    RecordSearch(const Document& document, QString text, int first, const RowOrder* order = nullptr);
 
     // Looks on until a match, the end of the search or the deadline, whichever comes first, and
     // tells which. After Found or NotFound it keeps answering the same.
     Result Continue(std::chrono::steady_clock::time_point deadline);
     // The index in the shown list of the record found; -1 before one is.
     int FoundRecord() const { return found_; }
+    // The record found lies before the one the search began at: it went round past the end.
+    bool Wrapped() const { return wrapped_; }
     // Share of the records looked at, from 0 to 1.
     double Progress() const;
 
@@ -38,6 +42,9 @@ private:
     int next_ = 0;    // the record looked at next
     int looked_ = 0;  // records looked at so far
     int found_ = -1;
+    int start_ = 0;   // the row looked at first
+    bool wrapped_ = false;
+    const RowOrder* order_ = nullptr;
 };
 
 } // namespace quenby

@@ -24,7 +24,8 @@ TRect GetViewRect(const MapView& view)
             TruncClamped(cy - halfHeight)};
 }
 
-ScreenMapping::ScreenMapping(const MapView& view) : Scale(view.Scale), Width(view.Width), Height(view.Height)
+ScreenMapping::ScreenMapping(const MapView& view, std::shared_ptr<const RecordMask> drawn)
+    : Scale(view.Scale), Width(view.Width), Height(view.Height), Drawn(std::move(drawn))
 {
     if (Fitted())
         View = GetViewRect(view);

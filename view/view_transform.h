@@ -3,7 +3,9 @@
 #include "esri/geometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace quenby {
 
@@ -63,21 +65,35 @@ inline TPoint MapToScreen(TPoint p, const TRect& v, double scale, int height)
     return {x, Clamped(static_cast<std::int64_t>(height) - TruncClamped(dy * scale))};
 }
 
+// Which records of the shown list a picture draws and identify finds: those whose byte is not 0.
+using RecordMask = std::vector<std::uint8_t>;
+
 // A view as the painters, identify and the highlight map points with it: the part of the map the
-// box shows, the scale and the box's size. Built once per picture from the one view.
+// box shows, the scale and the box's size, and which records are drawn at all. Built once per
+// picture from the one view.
 struct ScreenMapping {
     TRect View{};      // the part of the map the box shows; meaningless unless Fitted()
     double Scale = 0;  // pixels per map unit
     int Width = 0;     // box size in pixels
     int Height = 0;
+    std::shared_ptr<const RecordMask> Drawn; // null: every record; a record past its end is not drawn
 
     ScreenMapping() = default;
-    explicit ScreenMapping(const MapView& view);
+    explicit ScreenMapping(const MapView& view, std::shared_ptr<const RecordMask> drawn = nullptr);
 
     // A view has been fitted: its scale is positive.
     bool Fitted() const { return Scale > 0; }
     // The box pixel of map point p.
     TPoint ToScreen(TPoint p) const { return MapToScreen(p, View, Scale, Height); }
+    // record is drawn at all.
+    bool Draws(int record) const
+    {
+        return !Drawn || (record >= 0 && static_cast<std::size_t>(record) < Drawn->size() &&
+                          (*Drawn)[static_cast<std::size_t>(record)] != 0);
+    }
+    // record is drawn and its bounds (its point) lie in the view.
+    bool Shows(int record, const TRect& bounds) const;
+    bool Shows(int record, TPoint p) const;
 };
 
 // True when a and v overlap; touching edges count.
@@ -90,6 +106,16 @@ inline bool RectInView(const TRect& a, const TRect& v)
 inline bool PointInView(TPoint p, const TRect& v)
 {
     return v.Left <= p.X && p.X <= v.Right && v.Bottom <= p.Y && p.Y <= v.Top;
+}
+
+inline bool ScreenMapping::Shows(int record, const TRect& bounds) const
+{
+    return RectInView(bounds, View) && Draws(record);
+}
+
+inline bool ScreenMapping::Shows(int record, TPoint p) const
+{
+    return PointInView(p, View) && Draws(record);
 }
 
 // The view that shows the whole extent in a box of width x height: centre at the extent's

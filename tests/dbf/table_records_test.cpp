@@ -106,6 +106,34 @@ TEST(TableRecords, ThreadsAskingAtOnceGetTheirOwnRecords)
     EXPECT_TRUE(texts[1] == copy);
 }
 
+// A range of whole records at once, as the table's column walks read them: clipped to the count
+// and to the records the bytes hold whole, never a part of one.
+TEST(TableRecords, ARangeHoldsTheWholeRecordsThereAre)
+{
+    // Six records of four bytes after a five-byte header; the file holds five and a half.
+    const std::string file = "HEAD!aaaabbbbccccddddeeeeff";
+    const TableRecords records(std::make_shared<MemoryByteSource>(std::as_bytes(std::span(file))), 5, 4, 6);
+    struct Case {
+        std::uint64_t first;
+        std::uint64_t count;
+        std::string held;
+    };
+    const Case cases[] = {
+        {0, 3, "aaaabbbbcccc"},
+        {1, 1, "bbbb"},
+        {3, 10, "ddddeeee"}, // past the count and past the bytes
+        {5, 1, ""},          // the record the file holds only half of
+        {6, 1, ""},          // past the count
+        {2, 0, ""},
+    };
+    std::vector<char> out{'x'};
+    for (const Case& c : cases) {
+        const std::uint64_t got = records.Records(c.first, c.count, out);
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.held) << c.first << "+" << c.count;
+        EXPECT_EQ(got, c.held.size() / 4) << c.first << "+" << c.count;
+    }
+}
+
 TEST(TableRecords, RealTablesGiveTheTextsOfACopy)
 {
     const std::string folder = std::string(QUENBY_REALDATA) + "/sf";

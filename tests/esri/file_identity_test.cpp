@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <time.h>
 
 namespace quenby {
@@ -46,9 +47,19 @@ TEST(FileIdentity, NamesTheFilesALoadWouldRead)
     test::TempDir dir;
     const std::string path = dir.Write("roads.shp", "main");
     dir.Write("ROADS.Dbf", "table");
-    // Waits for the clock to leave the files' tick.
-    const timespec written = CoarseNow();
-    while (SameTick(written, CoarseNow())) {
+    // Waits for the clock to pass the files' change times. A kernel that stamps changes with its
+    // fine clock may stamp them later than the coarse clock's tick that follows the write.
+    timespec latest{};
+    for (const char* name : {"roads.shp", "ROADS.Dbf"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(dir.File(name).c_str(), &info), 0);
+        if (info.st_ctim.tv_sec > latest.tv_sec ||
+            (info.st_ctim.tv_sec == latest.tv_sec && info.st_ctim.tv_nsec > latest.tv_nsec))
+            latest = info.st_ctim;
+    }
+    for (timespec now = CoarseNow(); now.tv_sec < latest.tv_sec ||
+                                      (now.tv_sec == latest.tv_sec && now.tv_nsec <= latest.tv_nsec);
+         now = CoarseNow()) {
         const timespec pause{0, 1000000};
         ::nanosleep(&pause, nullptr);
     }

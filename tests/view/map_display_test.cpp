@@ -151,6 +151,39 @@ TEST_F(MapDisplayTest, TheFirstPictureChoosesWhereTheDocumentIsDrawn)
     }
 }
 
+// A new record mask drops the pictures drawn before: the next one, drawn in the handler or on
+// the renderer's thread, shows only the records the mask keeps, and so does a new document.
+TEST_F(MapDisplayTest, ARecordMaskIsDrawnWhereverThePictureIsDrawn)
+{
+    const MapDrawing drawings[] = {MapDrawing::InHandler, MapDrawing::InBackground};
+    for (const MapDrawing drawing : drawings) {
+        SCOPED_TRACE(drawing == MapDrawing::InHandler ? "in the handler" : "in the background");
+        Show(ManyShapes(ShapeKind::Polygons, 3000), drawing);
+        Painted();
+        ASSERT_TRUE(WaitForExactPicture());
+        const QImage all = *map.Buffer();
+
+        auto half = std::make_shared<RecordMask>(static_cast<std::size_t>(document->ShownCount()));
+        for (std::size_t i = 0; i < half->size(); i += 2)
+            (*half)[i] = 1;
+        map.SetDrawnRecords(half);
+        EXPECT_FALSE(map.BufferView()) << "the old picture no longer shows the map";
+        Painted();
+        ASSERT_TRUE(WaitForExactPicture());
+        QImage masked(Box, QImage::Format_RGB32);
+        MapPainter().Paint(masked, document->Layers(), ScreenMapping(map.View(), half));
+        EXPECT_TRUE(*map.Buffer() == masked);
+        EXPECT_FALSE(*map.Buffer() == all);
+
+        map.SetDocument(document);
+        EXPECT_EQ(map.DrawnRecords(), nullptr) << "a document starts with every record drawn";
+        map.SetDrawnRecords(nullptr);
+        Painted();
+        ASSERT_TRUE(WaitForExactPicture());
+        EXPECT_TRUE(*map.Buffer() == all);
+    }
+}
+
 TEST_F(MapDisplayTest, WheelTurnsShowTheOldPictureScaledUntilTheLastViewsPictureComes)
 {
     ShowInBackground();

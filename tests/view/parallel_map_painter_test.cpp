@@ -93,6 +93,55 @@ TEST(ParallelMapPainter, PaintsPiledMarkersAsMapPainterDoes)
     }
 }
 
+// A filter's record mask: records left out leave no mark with either painter, and both painters
+// agree on what is left.
+TEST(ParallelMapPainter, DrawsOnlyTheRecordsTheMaskKeeps)
+{
+    struct Case {
+        const char* what;
+        std::shared_ptr<const Document> document;
+    };
+    const Case cases[] = {
+        {"polygons", ManyShapes(ShapeKind::Polygons, 3000)},
+        {"polylines", ManyShapes(ShapeKind::Polylines, 3000, 2)},
+        {"points", ManyShapes(ShapeKind::Points, 3000, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Document& document = *c.document;
+        const auto count = static_cast<std::size_t>(document.ShownCount());
+        const MapView view = ViewsOf(document, 301, 157).front().view;
+        const auto paint = [&](auto& painter, std::shared_ptr<const RecordMask> mask) {
+            QImage image(view.Width, view.Height, QImage::Format_RGB32);
+            painter.Paint(image, document.Layers(), ScreenMapping(view, std::move(mask)));
+            return image;
+        };
+        MapPainter reference;
+        ParallelMapPainter two(2);
+        const QImage all = paint(reference, nullptr);
+
+        auto thirds = std::make_shared<RecordMask>(count);
+        for (std::size_t i = 0; i < count; i += 3)
+            (*thirds)[i] = 1;
+        const QImage kept = paint(reference, thirds);
+        EXPECT_FALSE(kept == all) << "the mask left nothing out";
+        const QImage parallel = paint(two, thirds);
+        EXPECT_TRUE(parallel == kept) << FirstDifference(parallel, kept);
+
+        const QImage none = paint(two, std::make_shared<RecordMask>(count, std::uint8_t{0}));
+        QImage background(view.Width, view.Height, QImage::Format_RGB32);
+        background.fill(MapBackgroundColor);
+        EXPECT_TRUE(none == background) << "a record left out was drawn: " << FirstDifference(none, background);
+
+        // A mask shorter than the list draws none of the records past its end.
+        const QImage cut = paint(two, std::make_shared<RecordMask>(count / 2, std::uint8_t{0}));
+        EXPECT_TRUE(cut == background) << FirstDifference(cut, background);
+
+        const QImage every = paint(two, std::make_shared<RecordMask>(count, std::uint8_t{1}));
+        EXPECT_TRUE(every == all) << FirstDifference(every, all);
+    }
+}
+
 TEST(ParallelMapPainter, PaintsRealFilesAsMapPainterDoes)
 {
     const std::filesystem::path folder(QUENBY_REALDATA);

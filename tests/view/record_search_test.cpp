@@ -4,6 +4,7 @@
 #include "support/shapefile_writer.h"
 
 #include "view/document.h"
+#include "view/row_order.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,38 @@ TEST(RecordSearch, WorksInSlicesUntilItsDeadline)
     RecordSearch missing(*document, QStringLiteral("hay"), 1234);
     EXPECT_EQ(RunToTheEnd(missing), Result::NotFound);
     EXPECT_EQ(missing.Progress(), 1.0) << "each record once";
+}
+
+// Through the grid's rows when they are sorted or filtered, saying when it went round.
+TEST(RecordSearch, FollowsTheRowsOrderAndSaysWhenItWrapped)
+{
+    const auto document = Table({{"Oslo", "a"}, {"Bergen", "b"}, {"Oslo", "c"}, {"Molde", "d"}});
+    const std::vector<std::uint32_t> sorted{3, 2, 1, 0};
+    const std::vector<std::uint8_t> matches{1, 1, 0, 1};
+    const RowOrder reversed(4, &sorted, nullptr);
+    const RowOrder filtered(4, nullptr, &matches);
+    struct Case {
+        const char* what;
+        const RowOrder* order;
+        const char* text;
+        int first; // a row
+        int found; // a record
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {"file order, ahead", nullptr, "oslo", 1, 2, false},
+        {"file order, round past the end", nullptr, "oslo", 3, 0, true},
+        {"rows reversed: the next row down is the earlier record", &reversed, "oslo", 0, 2, false},
+        {"rows reversed, round past the end", &reversed, "molde", 1, 3, true},
+        {"a filtered-out record is never found", &filtered, "oslo", 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordSearch search(*document, QString::fromUtf8(c.text), c.first, c.order);
+        ASSERT_EQ(RunToTheEnd(search), Result::Found);
+        EXPECT_EQ(search.FoundRecord(), c.found);
+        EXPECT_EQ(search.Wrapped(), c.wrapped);
+    }
 }
 
 } // namespace

@@ -1,0 +1,277 @@
+// Sort, filter and statistics over the 10 million point data set's table, as the grid runs
+// them (on two threads, off the event loop), each beside a peer run in the same process:
+// GNU sort and awk over the same column written out as lines. Also the longest stall of the
+// event loop while the grid's tools work.
+#include "bench_data.h"
+#include "measure.h"
+
+#include "app/draw_grid.h"
+#include "app/filter_bar.h"
+#include "app/table_tools.h"
+#include "view/column_statistics.h"
+#include "view/document.h"
+#include "view/filter_expression.h"
+#include "view/table_filter.h"
+#include "view/table_sort.h"
+#include "view/work_control.h"
+
+#include "esri/attributes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace quenby;
+using namespace quenby::bench;
+
+constexpr int Rounds = 3;
+
+std::shared_ptr<Document> TheDocument()
+{
+    static const auto document = [] {
+        auto d = std::make_shared<Document>(MainFile("points"));
+        if (d->DataSet().Attributes() == nullptr)
+            throw std::runtime_error("points.dbf is missing");
+        return d;
+    }();
+    return document;
+}
+
+int ColumnOf(const Document& document, const char* name)
+{
+    const TESRIAttributes& columns = *document.DataSet().Attributes();
+    for (int i = 0; i < columns.Count(); ++i)
+        if (columns.GetAttribute(i)->Name == name)
+            return i;
+    throw std::runtime_error(std::string("no column ") + name);
+}
+
+std::uint32_t Rows(const Document& document)
+{
+    return static_cast<std::uint32_t>(document.ShownCount());
+}
+
+// The column's texts as lines, written once beside the data for the peers.
+std::string ColumnLines(const Document& document, const char* name)
+{
+    const std::string path = DataFolder() + "/column-" + name + ".txt";
+    if (std::ifstream(path).good())
+        return path;
+    const TESRIAttribute& column = *document.DataSet().Attributes()->GetAttribute(ColumnOf(document, name));
+    std::ofstream out(path + ".part");
+    for (int row = 0; row < column.Count(); ++row) {
+        std::string text = column.ValueText(row);
+        out << text << '\n';
+    }
+    out.close();
+    std::rename((path + ".part").c_str(), path.c_str());
+    return path;
+}
+
+double PeerSeconds(const std::string& command)
+{
+    return Seconds([&] {
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error("failed: " + command);
+    });
+}
+
+TextOrder Order(const Document& document)
+{
+    return TextOrder{document.Decoder().Name(), QLocale()};
+}
+
+void SortNumbers(benchmark::State& state)
+{
+    const auto document = TheDocument();
+    const TESRIAttribute& column = *document->DataSet().Attributes()->GetAttribute(ColumnOf(*document, "VALUE"));
+    const std::string lines = ColumnLines(*document, "VALUE");
+    const std::string peer = "LC_ALL=C.UTF-8 sort -g --parallel=2 -S 1G '" + lines + "' > /dev/null";
+    for (auto _ : state) {
+        std::vector<double> ours, theirs;
+        for (int round = 0; round <= Rounds; ++round) {
+            WorkControl control;
+            const double s = Seconds([&] {
+                benchmark::DoNotOptimize(SortRows(column, Rows(*document), SortDirection::Ascending, Order(*document), control));
+            });
+            const double p = PeerSeconds(peer);
+            if (round == 0)
+                continue;
+            ours.push_back(s);
+            theirs.push_back(p);
+        }
+        state.SetIterationTime(Median(ours));
+        state.counters["sort_number_ms"] = 1e3 * Median(ours);
+        state.counters["sort_number_target_ms"] = 1000;
+        state.counters["gnu_sort_g_ms"] = 1e3 * Median(theirs);
+        state.counters["ratio_to_peer"] = Median(ours) / Median(theirs);
+        state.counters["ratio_target"] = 0.25;
+    }
+}
+
+void SortTexts(benchmark::State& state)
+{
+    const auto document = TheDocument();
+    const TESRIAttribute& column = *document->DataSet().Attributes()->GetAttribute(ColumnOf(*document, "NAME"));
+    const std::string lines = ColumnLines(*document, "NAME");
+    // The same locale as ours: the process's (C.UTF-8 where no other is installed).
+    const std::string peer = "sort --parallel=2 -S 1G '" + lines + "' > /dev/null";
+    for (auto _ : state) {
+        std::vector<double> ours, theirs;
+        for (int round = 0; round <= Rounds; ++round) {
+            WorkControl control;
+            const double s = Seconds([&] {
+                benchmark::DoNotOptimize(SortRows(column, Rows(*document), SortDirection::Ascending, Order(*document), control));
+            });
+            const double p = PeerSeconds(peer);
+            if (round == 0)
+                continue;
+            ours.push_back(s);
+            theirs.push_back(p);
+        }
+        state.SetIterationTime(Median(ours));
+        state.counters["sort_text_ms"] = 1e3 * Median(ours);
+        state.counters["sort_text_target_ms"] = 3000;
+        state.counters["gnu_sort_ms"] = 1e3 * Median(theirs);
+        state.counters["ratio_to_peer"] = Median(ours) / Median(theirs);
+        state.counters["ratio_target"] = 0.5;
+    }
+}
+
+void Filter(benchmark::State& state, const char* condition, const char* field, const std::string& awkProgram,
+            double targetMs)
+{
+    const auto document = TheDocument();
+    const FilterExpression expression(QString::fromUtf8(condition), *document->DataSet().Attributes());
+    const std::string lines = ColumnLines(*document, field);
+    const std::string peer = "LC_ALL=C.UTF-8 awk '" + awkProgram + "' '" + lines + "' > /dev/null";
+    for (auto _ : state) {
+        std::vector<double> ours, theirs;
+        std::size_t matched = 0;
+        for (int round = 0; round <= Rounds; ++round) {
+            WorkControl control;
+            const double s = Seconds([&] {
+                const auto rows = FilterRows(expression, *document->DataSet().Attributes(), Rows(*document),
+                                             document->Decoder().Name(), control);
+                matched = static_cast<std::size_t>(std::count(rows.begin(), rows.end(), 1));
+            });
+            const double p = PeerSeconds(peer);
+            if (round == 0)
+                continue;
+            ours.push_back(s);
+            theirs.push_back(p);
+        }
+        state.SetIterationTime(Median(ours));
+        state.counters["filter_ms"] = 1e3 * Median(ours);
+        state.counters["filter_target_ms"] = targetMs;
+        state.counters["awk_ms"] = 1e3 * Median(theirs);
+        state.counters["ratio_to_peer"] = Median(ours) / Median(theirs);
+        state.counters["ratio_target"] = 0.2;
+        state.counters["matched"] = static_cast<double>(matched);
+    }
+}
+
+void FilterNumbers(benchmark::State& state)
+{
+    Filter(state, "\"VALUE\" > 0", "VALUE", "$1 > 0", 500);
+}
+
+void FilterLike(benchmark::State& state)
+{
+    Filter(state, "\"NAME\" LIKE '%abc%'", "NAME", "index($0, \"abc\")", 1000);
+}
+
+void Statistics(benchmark::State& state)
+{
+    const auto document = TheDocument();
+    const TESRIAttribute& column = *document->DataSet().Attributes()->GetAttribute(ColumnOf(*document, "VALUE"));
+    for (auto _ : state) {
+        std::vector<double> ours;
+        for (int round = 0; round <= Rounds; ++round) {
+            WorkControl control;
+            const double s = Seconds([&] {
+                benchmark::DoNotOptimize(
+                    ComputeColumnStatistics(column, Rows(*document), nullptr, document->Decoder().Name(), control));
+            });
+            if (round > 0)
+                ours.push_back(s);
+        }
+        state.SetIterationTime(Median(ours));
+        state.counters["statistics_ms"] = 1e3 * Median(ours);
+        state.counters["statistics_target_ms"] = 500;
+    }
+}
+
+// The grid's tools as the window runs them; the event loop ticks every millisecond meanwhile
+// and the longest gap between ticks is its longest stall.
+void EventLoopStall(benchmark::State& state)
+{
+    const auto document = TheDocument();
+    QWidget window;
+    auto* grid = new DrawGrid(&window);
+    auto* bar = new FilterBar(&window);
+    TableTools tools(&window, grid, bar);
+    tools.SetDocument(document);
+    const int value = ColumnOf(*document, "VALUE");
+    const int name = ColumnOf(*document, "NAME");
+    for (auto _ : state) {
+        double worst = 0;
+        const auto measure = [&](const std::function<void()>& start) {
+            QElapsedTimer clock;
+            QTimer ticks;
+            ticks.setInterval(1);
+            qint64 last = 0;
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                const qint64 now = clock.nsecsElapsed();
+                worst = std::max(worst, (now - last) / 1e6);
+                last = now;
+            });
+            clock.start();
+            ticks.start();
+            start();
+            last = clock.nsecsElapsed();
+            while (tools.Working())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents();
+        };
+        const double total = Seconds([&] {
+            measure([&] { tools.Sort(value, SortDirection::Ascending); });
+            measure([&] { tools.Sort(name, SortDirection::Descending); });
+            measure([&] { tools.Filter(QStringLiteral("\"VALUE\" > 0")); });
+            measure([&] { tools.ShowStatistics(value); });
+            measure([&] { tools.Filter({}); tools.Sort(-1, SortDirection::Ascending); });
+        });
+        state.SetIterationTime(total);
+        state.counters["longest_stall_ms"] = worst;
+        state.counters["longest_stall_target_ms"] = 50;
+    }
+}
+
+} // namespace
+
+BENCHMARK(SortNumbers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterNumbers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterLike)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Statistics)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EventLoopStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "support/form_fixture.h"
+
+#include "app/filter_bar.h"
+#include "app/statistics_dialog.h"
+#include "app/table_tools.h"
+
+#include "view/map_painter.h"
+#include "view/record_zoom.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+
+namespace quenby::test {
+namespace {
+
+// The three squares with their table (NAME Alpha, Beta, Gamma; NUM 1, 22, 333), sorted and
+// filtered through the grid.
+class TableTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+    }
+
+    QPoint MiddleOf(int record) const
+    {
+        const MapView view = form->View();
+        const TPoint s = MapToScreen({record * 1000000 + 500000, 500000}, GetViewRect(view), view.Scale, view.Height);
+        return {s.X, s.Y};
+    }
+    QPoint CellCentre(int col, int row) const { return Grid()->State().CellRect(col, row).center(); }
+    void ClickHeader(int col)
+    {
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(col, 0));
+        form->Table().WaitForWork();
+    }
+    QStringList Names() const
+    {
+        QStringList names;
+        for (int row = 1; row < Grid()->RowCount(); ++row)
+            names << Grid()->CellText(0, row);
+        return names;
+    }
+    FilterBar* Bar() const { return Part<FilterBar>("FilterBar1"); }
+    void ApplyFilter(const QString& condition)
+    {
+        Part<QAction>("Filter1")->trigger();
+        auto* edit = Bar()->findChild<QLineEdit*>(QStringLiteral("FilterText"));
+        edit->setText(condition);
+        QTest::keyClick(edit, Qt::Key_Return);
+        form->Table().WaitForWork();
+    }
+    QRgb MapPixel(QPoint at)
+    {
+        Img()->repaint();
+        return Map().Buffer()->pixel(at);
+    }
+};
+
+TEST_F(TableTest, HeaderClicksSortUpDownAndBackWithTheMapLinkedToTheRowsRecords)
+{
+    const MapView fitted = form->View();
+    struct Step {
+        const char* what;
+        QStringList names;
+        QString header;
+    };
+    const Step steps[] = {
+        {"first click: ascending", {"Alpha", "Beta", "Gamma"}, QStringLiteral("NAME \u25B2")},
+        {"second click: descending", {"Gamma", "Beta", "Alpha"}, QStringLiteral("NAME \u25BC")},
+        {"third click: file order", {"Alpha", "Beta", "Gamma"}, QStringLiteral("NAME")},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ClickHeader(0);
+        EXPECT_EQ(Names(), step.names);
+        EXPECT_EQ(Grid()->CellText(0, 0), step.header);
+    }
+
+    ClickHeader(0);
+    ClickHeader(0); // descending again: Gamma, Beta, Alpha
+    QTest::mouseClick(Img(), Qt::LeftButton, {}, MiddleOf(0));
+    EXPECT_EQ(form->Selected(), 0);
+    EXPECT_EQ(Grid()->Row(), 3) << "Alpha's row";
+    QTest::keyClick(Grid(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Alpha\t1"));
+
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(1, 1));
+    EXPECT_EQ(form->Selected(), 2) << "the first row shows Gamma";
+    QTest::keyClick(Grid(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("333"));
+    QTest::keyClick(Grid(), Qt::Key_Return);
+    EXPECT_TRUE(SameView(form->View(), ZoomToBounds(fitted, {2000000, 1000000, 3000000, 0})));
+}
+
+TEST_F(TableTest, AFilterShowsAndDrawsOnlyTheMatchingRecords)
+{
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb background = MapBackgroundColor;
+    ASSERT_EQ(MapPixel(MiddleOf(0)), white);
+
+    ApplyFilter(QStringLiteral("\"NUM\" > 10"));
+    EXPECT_EQ(Names(), (QStringList{"Beta", "Gamma"}));
+    EXPECT_EQ(Bar()->Status(), QStringLiteral("2 of 3 records"));
+    EXPECT_EQ(MapPixel(MiddleOf(0)) & 0xFFFFFF, background & 0xFFFFFF) << "a record left out is not drawn";
+    EXPECT_EQ(MapPixel(MiddleOf(1)), white);
+    QTest::mouseClick(Img(), Qt::LeftButton, {}, MiddleOf(0));
+    EXPECT_EQ(form->Selected(), std::nullopt) << "nor found by a click";
+    QTest::mouseClick(Img(), Qt::LeftButton, {}, MiddleOf(2));
+    EXPECT_EQ(form->Selected(), 2);
+    EXPECT_EQ(Grid()->Row(), 2);
+
+    ClickHeader(1);
+    ClickHeader(1); // sort and filter combine
+    EXPECT_EQ(Names(), (QStringList{"Gamma", "Beta"}));
+
+    // A bad condition says what is wrong and changes nothing.
+    ApplyFilter(QStringLiteral("NUM >"));
+    EXPECT_EQ(Bar()->Status(), QStringLiteral("Expected a field or a value at the end at character 6"));
+    EXPECT_EQ(Names(), (QStringList{"Gamma", "Beta"}));
+
+    // Escape in the bar shows everything again, still sorted.
+    QTest::keyClick(Bar()->findChild<QLineEdit*>(QStringLiteral("FilterText")), Qt::Key_Escape);
+    EXPECT_TRUE(Bar()->isHidden());
+    EXPECT_EQ(Names(), (QStringList{"Gamma", "Beta", "Alpha"}));
+    EXPECT_EQ(MapPixel(MiddleOf(0)), white);
+}
+
+TEST_F(TableTest, CancelledWorkLeavesTheOrderAsItWas)
+{
+    ClickHeader(1); // ascending by NUM: file order by value
+    form->Table().Sort(0, SortDirection::Descending);
+    form->Table().Cancel(); // before its result reaches the event loop
+    QApplication::processEvents();
+    EXPECT_EQ(Names(), (QStringList{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(form->Table().SortColumn(), 1);
+}
+
+TEST_F(TableTest, StatisticsOfAColumnOverTheFilteredRows)
+{
+    ApplyFilter(QStringLiteral("NAME <> 'Beta'"));
+    form->Table().ShowStatistics(1);
+    form->Table().WaitForWork();
+    auto* dialog = form->findChild<StatisticsDialog*>(QStringLiteral("StatisticsDialog"));
+    ASSERT_NE(dialog, nullptr);
+    const QString text = dialog->Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Count: 2\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Sum: 334\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Mean: 167\n"))) << text.toStdString();
+    dialog->close();
+}
+
+} // namespace
+} // namespace quenby::test

@@ -1,0 +1,169 @@
+#include "view/filter_expression.h"
+
+#include "table_fixture.h"
+
+#include "view/table_filter.h"
+#include "view/work_control.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quenby {
+namespace {
+
+std::unique_ptr<Document> Places()
+{
+    return test::TableDocument({{"NAME", 'C', 16}, {"POP", 'N', 9}, {"FOUNDED", 'D', 8}, {"PORT", 'L', 1},
+                                {"and", 'C', 4}},
+                               {
+                                   {"San Jose", "1013240", "17771129", "F", "x"},     // 0
+                                   {"san diego", "1386932", "17690716", "T", "y"},    // 1
+                                   {"Santa Fe", "87505", "16100101", "F", ""},        // 2
+                                   {"Oslo", "709037", "", "T", "x"},                  // 3
+                                   {"M\xFCnchen", "1512491", "11580614", "?", "o'k"}, // 4
+                                   {"", "", "", "", ""},                              // 5
+                                   {"Bergen", "abc", "", "T", "x"},                   // 6
+                               });
+}
+
+std::vector<int> Matching(const Document& document, const QString& condition)
+{
+    const FilterExpression expression(condition, *document.DataSet().Attributes());
+    WorkControl control;
+    const auto matches = FilterRows(expression, *document.DataSet().Attributes(),
+                                    static_cast<std::uint32_t>(document.ShownCount()), document.Decoder().Name(), control);
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < matches.size(); ++i)
+        if (matches[i] != 0)
+            rows.push_back(static_cast<int>(i));
+    return rows;
+}
+
+TEST(FilterExpression, SelectsTheRecordsTheConditionDescribes)
+{
+    const auto document = Places();
+    struct Case {
+        const char* condition;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"\"POP\" > 1000000", {0, 1, 4}},
+        {"POP >= 709037", {0, 1, 3, 4}},
+        {"pop < 709037", {2}},
+        {"POP <= 87505", {2}},
+        {"POP = 87505.0", {2}},
+        {"POP <> 87505", {0, 1, 3, 4}},                          // empty and unreadable are neither
+        {"POP != 87505", {0, 1, 3, 4}},
+        {"NOT POP > 1000000", {2, 3}},                            // ... even under NOT
+        {"POP > -1e3", {0, 1, 2, 3, 4}},
+        {"POP > '1000000'", {0, 1, 4}},                           // a quoted number against a number field
+        {"NAME = 'Oslo'", {3}},
+        {"NAME = 'oslo'", {}},                                    // = minds case
+        {"NAME LIKE 'San%'", {0, 2}},
+        {"NAME ILIKE 'san%'", {0, 1, 2}},
+        {"NAME LIKE '%o'", {1, 3}},
+        {"NAME LIKE '_slo'", {3}},
+        {"NAME LIKE 'S%a%e'", {0, 2}},
+        {"NAME LIKE 'S%a%e_'", {}},
+        {"NAME NOT LIKE '%e%'", {3, 5}},
+        {"NAME LIKE 'M\u00fcn%'", {4}},                          // on decoded texts
+        {"NAME ILIKE 'M\u00dcNCHEN'", {4}},
+        {"NAME IN ('Oslo', 'Bergen', 'Paris')", {3, 6}},
+        {"NAME NOT IN ('Oslo', 'Bergen')", {0, 1, 2, 4, 5}},
+        {"POP IN (87505, 709037)", {2, 3}},
+        {"NAME IS NULL", {5}},
+        {"POP IS NULL", {5}},                                     // "abc" is not empty
+        {"FOUNDED IS NULL", {3, 5, 6}},
+        {"PORT IS NULL", {4, 5}},
+        {"NAME IS NOT NULL AND POP IS NOT NULL", {0, 1, 2, 3, 4, 6}},
+        {"FOUNDED < '1700-01-01'", {2, 4}},
+        {"FOUNDED >= '17690716'", {0, 1}},
+        {"FOUNDED = '07/16/1769'", {1}},
+        {"PORT", {1, 3, 6}},
+        {"PORT = TRUE", {1, 3, 6}},
+        {"PORT = 'F'", {0, 2}},
+        {"NOT PORT", {0, 2}},                                     // unknown stays out
+        {"NAME = 'Oslo' OR NAME = 'Bergen' AND POP > 0", {3}},   // AND binds closer
+        {"(NAME = 'Oslo' OR NAME = 'Bergen') AND POP > 0", {3}},
+        {"NAME = 'Bergen' OR NAME = 'Oslo' AND POP IS NULL", {6}},
+        {"NOT NAME = 'Oslo' AND PORT", {1, 6}},                   // NOT binds closest
+        {"NOT (NAME = 'Oslo' AND PORT)", {0, 1, 2, 4, 5, 6}},
+        {"\"and\" = 'x'", {0, 3, 6}},                             // a keyword as a quoted field name
+        {"\"and\" = 'o''k'", {4}},                                 // a quote inside a text
+        {"name like 'OSLO' or POP=87505", {2}},                   // keywords and names in any case
+        {"1 = 1", {0, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(Matching(*document, QString::fromUtf8(c.condition)), c.rows);
+    }
+}
+
+TEST(FilterExpression, ABadConditionSaysWhatIsWrongAndWhere)
+{
+    const auto document = Places();
+    struct Case {
+        const char* condition;
+        const char* message;
+        int position;
+    };
+    const Case cases[] = {
+        {"", "Empty condition", 0},
+        {"POPX > 3", "Unknown field \"POPX\"", 0},
+        {"POP > ", "Expected a field or a value at the end", 6},
+        {"NAME = 'Oslo", "Text not closed with '", 7},
+        {"\"NAME = 'Oslo'", "Field name not closed with \"", 0},
+        {"(POP > 3", "Expected \")\" to close the \"(\" at character 1", 8},
+        {"POP > 3)", "Unexpected \")\"", 7},
+        {"POP > 3 NAME = 'x'", "Unexpected \"NAME\"", 8},
+        {"POP", "Expected a comparison", 3},
+        {"POP # 3", "Unexpected \"#\"", 4},
+        {"NAME LIKE 3", "Expected a pattern in quotes", 10},
+        {"NAME IN 'a'", "Expected \"(\" after IN", 8},
+        {"NAME IN ('a' 'b')", "Expected \",\" or \")\"", 13},
+        {"NAME IS 3", "Expected NULL", 8},
+        {"POP > 'many'", "Not a number: 'many'", 6},
+        {"FOUNDED > 'yesterday'", "Not a date (YYYY-MM-DD)", 10},
+        {"PORT = 'maybe'", "Not TRUE or FALSE: 'maybe'", 7},
+        {"POP > 3 AND", "Expected a field or a value at the end", 11},
+        {"AND POP > 3", "Expected a field or a value before AND", 0},
+        {"NAME NOT = 'x'", "Expected LIKE, ILIKE or IN after NOT", 9},
+        {"'a' = 1", "Cannot compare a text with a number", 6},
+        {"POP > 3x", "Not a number", 6},
+        {"\"\" = 1", "Empty field name", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        try {
+            FilterExpression(QString::fromUtf8(c.condition), *document->DataSet().Attributes());
+            ADD_FAILURE() << "accepted";
+        } catch (const FilterError& error) {
+            EXPECT_EQ(error.Message().toStdString(), c.message);
+            EXPECT_EQ(error.Position(), c.position);
+        }
+    }
+}
+
+TEST(FilterExpression, ManyRowsOnBothThreadsAndCancel)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 10000; ++i)
+        rows.push_back({std::to_string(i)});
+    const auto document = test::TableDocument({{"ID", 'N', 6}}, rows);
+    const std::vector<int> matched = Matching(*document, QStringLiteral("ID >= 4990 AND ID < 5010"));
+    std::vector<int> expected;
+    for (int i = 4990; i < 5010; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(matched, expected);
+
+    const FilterExpression expression(QStringLiteral("ID > 0"), *document->DataSet().Attributes());
+    WorkControl control;
+    control.Cancel();
+    EXPECT_THROW(FilterRows(expression, *document->DataSet().Attributes(), 10000, "windows-1252", control),
+                 WorkCancelled);
+}
+
+} // namespace
+} // namespace quenby

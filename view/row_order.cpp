@@ -1,0 +1,42 @@
+#include "row_order.h"
+
+#include <algorithm>
+
+namespace quenby {
+
+RowOrder::RowOrder(std::uint32_t count, const std::vector<std::uint32_t>* sorted,
+                   const std::vector<std::uint8_t>* matches)
+    : recordCount_(count), reordered_(sorted != nullptr || matches != nullptr)
+{
+    if (!reordered_)
+        return;
+    const auto shown = [&](std::uint32_t record) { return matches == nullptr || (*matches)[record] != 0; };
+    std::size_t rows = count;
+    if (matches != nullptr)
+        rows = static_cast<std::size_t>(std::count_if(matches->begin(), matches->end(), [](auto m) { return m != 0; }));
+    records_.reserve(rows);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t record = sorted != nullptr ? (*sorted)[i] : i;
+        if (shown(record))
+            records_.push_back(record);
+    }
+}
+
+int RowOrder::RecordOfRow(std::int64_t row) const
+{
+    if (row < 0 || row >= RowCount())
+        return -1;
+    return reordered_ ? static_cast<int>(records_[static_cast<std::size_t>(row)]) : static_cast<int>(row);
+}
+
+int RowOrder::RowOfRecord(std::int64_t record) const
+{
+    if (record < 0 || record >= recordCount_)
+        return -1;
+    if (!reordered_)
+        return static_cast<int>(record);
+    const auto it = std::find(records_.begin(), records_.end(), static_cast<std::uint32_t>(record));
+    return it != records_.end() ? static_cast<int>(it - records_.begin()) : -1;
+}
+
+} // namespace quenby

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace quenby {
+
+// Which record each data row of the grid shows: every record in file order, or in a sort's
+// order, with the records a filter leaves out taken away.
+class RowOrder {
+public:
+    // count records in file order.
+    explicit RowOrder(std::uint32_t count = 0) : recordCount_(count) {}
+    // sorted: the records in the order to show (nullptr: file order); matches: one byte per
+    // record, 0 where it is left out (nullptr: none is). Both as long as count.
+    RowOrder(std::uint32_t count, const std::vector<std::uint32_t>* sorted, const std::vector<std::uint8_t>* matches);
+
+    // Every record in file order: rows and records are the same.
+    bool IsFileOrder() const { return !reordered_; }
+    std::uint32_t RecordCount() const { return recordCount_; }
+    std::uint32_t RowCount() const { return reordered_ ? static_cast<std::uint32_t>(records_.size()) : recordCount_; }
+    // The record row shows; -1 outside 0..RowCount()-1.
+    int RecordOfRow(std::int64_t row) const;
+    // The row that shows record; -1 when none does.
+    int RowOfRecord(std::int64_t record) const;
+
+private:
+    std::uint32_t recordCount_ = 0;
+    bool reordered_ = false;
+    std::vector<std::uint32_t> records_; // when reordered_: the record of each row
+};
+
+} // namespace quenby

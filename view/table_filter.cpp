@@ -1,0 +1,44 @@
+#include "table_filter.h"
+
+#include "filter_expression.h"
+#include "work_control.h"
+
+#include "esri/attributes.h"
+#include "dbf/table_records.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace quenby {
+
+std::vector<std::uint8_t> FilterRows(const FilterExpression& expression, const TESRIAttributes& columns,
+                                     std::uint32_t rowCount, const std::string& encodingName, WorkControl& control)
+{
+    control.AddTotal(rowCount);
+    std::vector<std::uint8_t> matches(rowCount, 0);
+    const TESRIAttribute* anyColumn = columns.GetAttribute(0);
+    const TableRecords* records = anyColumn != nullptr ? anyColumn->Records().get() : nullptr;
+    const std::uint64_t recordLength = records != nullptr ? records->RecordLength() : 0;
+    const std::uint64_t recordCount = recordLength > 0 ? records->Count() : 0;
+    constexpr std::uint64_t BlockBytes = std::uint64_t{256} << 10;
+    const std::uint64_t perBlock = recordLength > 0 ? std::max<std::uint64_t>(BlockBytes / recordLength, 1) : 4096;
+
+    RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
+        FilterExpression::Evaluator evaluator(expression, encodingName);
+        std::vector<char> block;
+        for (std::uint64_t row = first; row < last;) {
+            control.ThrowIfCancelled();
+            const std::uint64_t blockFirst = row;
+            const std::uint64_t end = std::min(last, row + perBlock);
+            const std::uint64_t held = row < recordCount ? records->Records(row, end - row, block) : 0;
+            for (std::uint64_t i = 0; row < end; ++row, ++i)
+                matches[row] = evaluator.Matches(i < held ? std::string_view(block.data() + i * recordLength,
+                                                                             recordLength)
+                                                          : std::string_view());
+            control.AddDone(end - blockFirst);
+        }
+    });
+    return matches;
+}
+
+} // namespace quenby
