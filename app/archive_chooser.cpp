@@ -4,6 +4,7 @@
 #include "esri/load_errors.h"
 #include "esri/zip_archive.h"
 #include "esri/zip_shapefile.h"
+#include "view/file_properties.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -19,27 +20,10 @@ namespace quenby {
 
 namespace {
 
-QString ShapeTypeName(std::optional<std::int32_t> type)
+// The kind a main file's header names; "Unknown" where the header could not be read.
+QString KindOf(std::optional<std::int32_t> type)
 {
-    if (!type)
-        return QStringLiteral("Unknown");
-    switch (*type) {
-    case 0: return QStringLiteral("Null");
-    case 1: return QStringLiteral("Point");
-    case 3: return QStringLiteral("PolyLine");
-    case 5: return QStringLiteral("Polygon");
-    case 8: return QStringLiteral("MultiPoint");
-    case 11: return QStringLiteral("PointZ");
-    case 13: return QStringLiteral("PolyLineZ");
-    case 15: return QStringLiteral("PolygonZ");
-    case 18: return QStringLiteral("MultiPointZ");
-    case 21: return QStringLiteral("PointM");
-    case 23: return QStringLiteral("PolyLineM");
-    case 25: return QStringLiteral("PolygonM");
-    case 28: return QStringLiteral("MultiPointM");
-    case 31: return QStringLiteral("MultiPatch");
-    default: return QStringLiteral("Unknown");
-    }
+    return type ? ShapeTypeName(*type) : QStringLiteral("Unknown");
 }
 
 } // namespace
@@ -54,7 +38,7 @@ QList<ArchiveChoice> ArchiveChoices(ZipArchive& archive)
         } catch (const EArchiveError&) {
             // An unreadable member is listed all the same: choosing it shows why it cannot be read.
         }
-        choices.append({QByteArray::fromStdString(member.name), ShapeTypeName(type), member.size});
+        choices.append({QByteArray::fromStdString(member.name), KindOf(type), member.size});
     }
     return choices;
 }
