@@ -335,6 +335,8 @@ std::shared_ptr<ZipArchive> ZipArchive::Open(std::unique_ptr<ByteSource> source,
         member.crc = st.crc;
         member.method = st.comp_method;
         member.encrypted = st.encryption_method != ZIP_EM_NONE;
+        if ((st.valid & ZIP_STAT_MTIME) != 0)
+            member.modified = static_cast<std::int64_t>(st.mtime);
         archive->members_.push_back(std::move(member));
     }
     return archive;
