@@ -35,15 +35,6 @@ std::string LibzipText(zip_error_t& error)
     return text;
 }
 
-struct LibdeflateDecompressor {
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    ~LibdeflateDecompressor()
-    {
-        if (d != nullptr)
-            libdeflate_free_decompressor(d);
-    }
-};
-
 } // namespace
 
 struct ZipArchiveBytes {
@@ -475,38 +466,13 @@ std::unique_ptr<ByteSource> ZipArchive::OpenWhole(const ZipMember& member)
 
 std::unique_ptr<ByteSource> ZipArchive::Inflated(const ZipMember& member)
 {
-    // Whole members inflate faster through libdeflate than through zlib's stream.
-    std::vector<std::byte> compressed(static_cast<std::size_t>(member.compressedSize));
-    {
-        const std::lock_guard guard(lock_);
-        zip_file_t* file = zip_fopen_index(archive_, member.index, ZIP_FL_COMPRESSED);
-        if (file == nullptr)
-            throw EArchiveError(MemberMessage(member, "the archive is damaged (" + std::string(zip_strerror(archive_)) + ")"));
-        std::size_t done = 0;
-        while (done < compressed.size()) {
-            const zip_int64_t got = zip_fread(file, compressed.data() + done, compressed.size() - done);
-            if (got <= 0)
-                break;
-            done += static_cast<std::size_t>(got);
-        }
-        zip_fclose(file);
-        if (done < compressed.size())
-            throw EArchiveError(MemberMessage(member, "the archive is damaged (its data end early)"));
-    }
-
+    // Inflated as a stream straight into its buffer: libdeflate, quicker, would need the whole
+    // compressed data in memory beside it, at the peak of a load (a table is read after the
+    // main file's shapes).
     auto inflated = std::make_shared<std::vector<std::byte>>(static_cast<std::size_t>(member.size));
-    const LibdeflateDecompressor decompressor;
-    if (decompressor.d == nullptr)
-        throw std::bad_alloc();
-    std::size_t actual = 0;
-    const libdeflate_result result = libdeflate_deflate_decompress(
-        decompressor.d, compressed.data(), compressed.size(), inflated->data(), inflated->size(), &actual);
-    if (result == LIBDEFLATE_BAD_DATA)
-        throw EArchiveError(MemberMessage(member, "the archive is damaged (its compressed data are invalid)"));
-    if (result != LIBDEFLATE_SUCCESS || actual != inflated->size())
+    const ZipMemberSource stream(shared_from_this(), member, true);
+    if (stream.ReadAt(0, inflated->data(), inflated->size()) != inflated->size())
         throw EArchiveError(MemberMessage(member, "its data does not match its declared size"));
-    if (libdeflate_crc32(0, inflated->data(), inflated->size()) != member.crc)
-        throw EArchiveError(MemberMessage(member, "its data does not match its checksum"));
     return std::make_unique<MemoryByteSource>(MemoryByteSource::Bytes(std::move(inflated)));
 }
 
