@@ -197,6 +197,7 @@ void TFormQuenby::CreateComponents()
     OpenDlg->setDefaultSuffix(QStringLiteral("shp"));
     CreateRecordCommands();
     CreatePropertiesCommands();
+    CreateFileCommands();
 
     resize(InitialClientWidth, InitialClientHeight + menuBar()->sizeHint().height());
 }
@@ -227,6 +228,8 @@ void TFormQuenby::FormActivate()
 
 void TFormQuenby::Open1Click()
 {
+    if (const QString folder = OpenDialogFolder(); !folder.isEmpty())
+        OpenDlg->setDirectory(folder);
     const int result = OpenDlg->exec();
     // The dialog is hidden, not destroyed, and under some window managers (openbox) Qt is then
     // told of no active window: the keys would reach the grid but Tab and the window's keys
@@ -251,6 +254,7 @@ void TFormQuenby::OpenFile(const QString& path)
 void TFormQuenby::Close1Click()
 {
     DropDocument();
+    FLeafPath.clear();
     grd->SetColCount(0);
     grd->SetRowCount(1);
     grd->SetFixedRows(0);
@@ -296,6 +300,7 @@ bool TFormQuenby::Load(const QByteArray& requestedPath, bool activation)
     if (!chosen)
         return false;
     const QByteArray& path = *chosen;
+    FLeafPath = path;
     // The command line's archive names the chosen shapefile from now on: later activations
     // load it again rather than ask once more.
     if (path != requestedPath && !FArguments.isEmpty() && FArguments.first() == requestedPath)
@@ -347,6 +352,9 @@ bool TFormQuenby::Load(const QByteArray& requestedPath, bool activation)
     grd->viewport()->update();
     img->update();
     DocumentChangedForProperties();
+    // The data set's name: for an archive's only shapefile, the member's path too.
+    FLeafPath = QByteArray::fromStdString(FDocument->DataSet().ShpFileName());
+    RememberOpened(FLeafPath);
     return true;
 }
 

@@ -46,7 +46,8 @@ class TableTools;
 // Its parts are found by object name: "MainMenu1", "File1", "Open1", "Close1", "N1", "Exit1",
 // "View1", "FitCoordinates1", "KeepView1", "SaveMapPicture1", "Splitter1", "GroupBox1", "img",
 // "GroupBox2", "grd", "OpenDlg", "FindBar1", "Properties1", "PropertiesDlg" (once opened),
-// "Coordinates1", "StatusLine1", "FilterBar1", "Filter1", "Statistics1".
+// "Coordinates1", "StatusLine1", "FilterBar1", "Filter1", "Statistics1", "RecentFiles1",
+// "NextShapefile1", "PreviousShapefile1".
 class TFormQuenby : public QMainWindow {
     Q_OBJECT
 public:
@@ -109,6 +110,21 @@ public:
     void Statistics1Click();
     // The grid's sort and filter.
     TableTools& Table() const { return *FTable; }
+    // File > Next shapefile and File > Previous shapefile: the main file after or before the
+    // open one in its folder (or archive) by name, opened as File > Open opens it; nothing at
+    // either end and before anything was opened. After a load that failed, the order goes on
+    // from the file that failed.
+    void NextShapefile1Click();
+    void PreviousShapefile1Click();
+    // File > Recent files: the files opened last, latest first, as absolute paths (a path into
+    // an archive as the archive's path, "/" and the member's), remembered between starts.
+    QByteArrayList RecentFiles() const;
+    // A chosen entry of it: opened as File > Open opens a file; one that is gone leaves the list.
+    void RecentFile1Click(const QByteArray& path);
+    // The folder the Open dialog starts in: the open document's (of a shapefile inside an
+    // archive the archive's), else the last one a file was opened from when it is still there;
+    // empty for the dialog's own choice.
+    QString OpenDialogFolder() const;
 
     // Opens the shapefile at path, the bytes the file system takes, as the new document, its
     // coordinates fitted when the choice "Fit coordinates" is on; the title and the messages
@@ -207,6 +223,13 @@ private:
     // moveGrid also makes its row the grid's current one.
     void SelectRecord(std::optional<int> record, bool moveGrid);
     void CreatePropertiesCommands();
+    void CreateFileCommands();
+    // Opens the neighbour step away from the file last opened or tried (NeighbourShapefile).
+    void OpenNeighbour(int step);
+    // Puts path at the head of the recent files and remembers its folder.
+    void RememberOpened(const QByteArray& path);
+    void SetRecentFiles(const QByteArrayList& files);
+    void FillRecentFiles();
     // The properties dialog and the status line follow the document after a load or close.
     void DocumentChangedForProperties();
     void ShowCoordinateLine(bool on);
@@ -244,6 +267,9 @@ private:
     QAction* Filter1 = nullptr;
     QAction* Statistics1 = nullptr;
     TableTools* FTable = nullptr;
+    QMenu* RecentFiles1 = nullptr;
+    QAction* NextShapefile1 = nullptr;
+    QAction* PreviousShapefile1 = nullptr;
 
     // The open document; shared with the map box, which draws it.
     std::shared_ptr<Document> FDocument;
@@ -252,6 +278,9 @@ private:
     QByteArrayList FArguments;
     bool FFitCoordinates = false;
     QByteArray FDocumentPath; // the path the open document was loaded from
+    // Where Next and Previous shapefile start from: the shapefile last opened, or last tried
+    // by a load that failed; empty before any and after File > Close.
+    QByteArray FLeafPath;
     // The files the open document was read from, as they were before the read; nullopt when
     // they could not be vouched for. A load of the same files unchanged keeps the document.
     std::optional<ShapefileIdentity> FDocumentIdentity;

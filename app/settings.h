@@ -21,5 +21,7 @@ inline constexpr char KeepViewSetting[] = "view/keepView";
 inline constexpr char WindowGeometrySetting[] = "window/geometry";
 inline constexpr char FitCoordinatesSetting[] = "View/FitCoordinates";
 inline constexpr char CoordinatesSetting[] = "view/coordinates";
+inline constexpr char RecentFilesSetting[] = "file/recentFiles"; // paths as the file system's bytes, latest first
+inline constexpr char LastFolderSetting[] = "file/lastFolder";   // of the last file opened
 
 } // namespace quenby

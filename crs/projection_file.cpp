@@ -1,6 +1,8 @@
 #include "projection_file.h"
 
+#include "esri/archive_path.h"
 #include "esri/companion_files.h"
+#include "esri/zip_archive.h"
 #include "dbf/byte_source.h"
 
 #include <QString>
@@ -44,6 +46,19 @@ std::string_view WktPart(std::string_view text)
     return text;
 }
 
+// The .prj member beside a main file inside a zip archive; nullptr when there is none.
+std::unique_ptr<ByteSource> OpenArchiveProjectionFile(const ArchivePath& shapefile)
+{
+    const std::shared_ptr<ZipArchive> archive = ZipArchive::OpenFile(shapefile.archive);
+    const ZipMember* member = archive->Find(ReplaceExtension(shapefile.member, "prj"));
+    if (member == nullptr)
+        return nullptr;
+    // One too long to be understood is read only as far as its first line: never inflated whole.
+    if (member->size > static_cast<std::int64_t>(ProjectionFileLimit))
+        return archive->OpenStream(*member);
+    return archive->OpenWhole(*member);
+}
+
 } // namespace
 
 ProjectionFileReading ReadProjectionFile(const ByteSource& source)
@@ -66,8 +81,11 @@ ProjectionFileReading ReadProjectionFile(const ByteSource& source)
 std::optional<ProjectionFileReading> ReadProjectionFileOf(const std::string& shpPath)
 {
     try {
-        const std::unique_ptr<FileByteSource> source =
-            FileByteSource::OpenIfRegular(FindCompanionFile(ReplaceExtension(shpPath, "prj")));
+        const std::optional<ArchivePath> inArchive = SplitArchivePath(shpPath);
+        const std::unique_ptr<ByteSource> source =
+            inArchive && !inArchive->member.empty()
+                ? OpenArchiveProjectionFile(*inArchive)
+                : FileByteSource::OpenIfRegular(FindCompanionFile(ReplaceExtension(shpPath, "prj")));
         if (!source)
             return std::nullopt;
         return ReadProjectionFile(*source);

@@ -30,8 +30,9 @@ struct ProjectionFileReading {
 ProjectionFileReading ReadProjectionFile(const ByteSource& source);
 
 // The reading of the .prj file beside the main file at shpPath (found as the other companions
-// are, ignoring case); nullopt when there is none. Never throws: a file that cannot be read is
-// not understood.
+// are, ignoring case; for a shapefile inside a zip archive, "data.zip/inner/roads.shp", the
+// member beside it in the archive); nullopt when there is none. Never throws: a file that
+// cannot be read is not understood.
 std::optional<ProjectionFileReading> ReadProjectionFileOf(const std::string& shpPath);
 
 // "not understood"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 namespace quenby {
 
@@ -34,16 +35,16 @@ std::string LibzipText(zip_error_t& error)
     return text;
 }
 
-struct LibdeflateDecompressor {
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    ~LibdeflateDecompressor()
-    {
-        if (d != nullptr)
-            libdeflate_free_decompressor(d);
-    }
-};
-
 } // namespace
+
+struct ZipArchiveBytes {
+    ByteSource* source = nullptr;
+    std::int64_t position = 0;
+    zip_error_t error{};
+    // Where libzip's reads started, while a stored member's data are being found.
+    bool recording = false;
+    std::vector<std::int64_t> readStarts;
+};
 
 // The bytes of one member. A stored member is read in place, anywhere, from the archive's
 // bytes; a deflated one is inflated front to back, and a read before the last one starts the
@@ -57,7 +58,10 @@ public:
           stored_(member_.method == ZIP_CM_STORE)
     {
         const std::lock_guard guard(archive_->lock_);
-        Open();
+        if (stored_)
+            FindStoredData();
+        else
+            Open();
         // Nothing will be read of a member declared empty: whether it is, is seen now.
         if (checked_ && !stored_ && member_.size == 0) {
             try {
@@ -90,6 +94,56 @@ public:
     }
 
 private:
+    // A stored member's data are a run of the archive's bytes, read from there directly: through
+    // libzip every read of them would also be summed by zlib's slower checksum, besides ours.
+    // libzip is asked where they begin by reading the first byte of them (it reads the local
+    // header, then the data); a local header libzip read must lead to that place, else the
+    // member is read through libzip.
+    void FindStoredData()
+    {
+        ZipArchiveBytes& bytes = *archive_->bytes_;
+        bytes.readStarts.clear();
+        bytes.recording = true;
+        struct StopRecording {
+            ZipArchiveBytes& bytes;
+            ~StopRecording() { bytes.recording = false; }
+        } stop{bytes};
+        Open();
+        std::byte first{};
+        bool failed = false;
+        const bool read = member_.size > 0 && ReadFile(&first, 1, failed) == 1;
+        bytes.recording = false;
+        if (!read || bytes.readStarts.size() < 2)
+            return;
+        const std::int64_t data = bytes.readStarts.back();
+        const ByteSource& source = *archive_->source_;
+        std::byte atData{};
+        if (data + member_.size > source.Size() || source.ReadAt(data, &atData, 1) != 1 || atData != first)
+            return;
+        // libzip reads the local header's name and extra lengths (at 26) or the whole header.
+        bool found = false;
+        for (std::size_t i = 0; i + 1 < bytes.readStarts.size() && !found; ++i)
+            for (const std::int64_t header : {bytes.readStarts[i], bytes.readStarts[i] - 26})
+                found = found || LocalHeaderLeadsTo(header, data);
+        if (!found)
+            return;
+        zip_fclose(file_);
+        file_ = nullptr;
+        dataOffset_ = data;
+    }
+
+    // True when a local file header at header puts its member's data at data.
+    bool LocalHeaderLeadsTo(std::int64_t header, std::int64_t data) const
+    {
+        std::array<std::uint8_t, 30> fields{};
+        if (header < 0 ||
+            archive_->source_->ReadAt(header, reinterpret_cast<std::byte*>(fields.data()), fields.size()) != fields.size())
+            return false;
+        const auto word = [&](std::size_t at) { return std::int64_t{fields[at]} | std::int64_t{fields[at + 1]} << 8; };
+        return fields[0] == 'P' && fields[1] == 'K' && fields[2] == 3 && fields[3] == 4 &&
+               header + 30 + word(26) + word(28) == data;
+    }
+
     void Open() const
     {
         // A stored member's data are its bytes: read raw, they can be sought in.
@@ -132,6 +186,8 @@ private:
 
     std::size_t ReadStored(std::int64_t offset, std::byte* destination, std::size_t n) const
     {
+        if (dataOffset_ >= 0)
+            return ReadStoredInPlace(offset, destination, n);
         if (position_ != offset) {
             if (zip_fseek(file_, offset, SEEK_SET) != 0) {
                 if (checked_)
@@ -146,6 +202,22 @@ private:
             return done;
         if (done < n)
             Fail(failed ? Reason(zip_file_get_error(file_)) : "its data does not match its declared size");
+        if (offset == checkedTo_) {
+            crc_ = libdeflate_crc32(crc_, destination, done);
+            checkedTo_ += static_cast<std::int64_t>(done);
+            if (checkedTo_ == member_.size && crc_ != member_.crc)
+                Fail("its data does not match its checksum");
+        }
+        return done;
+    }
+
+    std::size_t ReadStoredInPlace(std::int64_t offset, std::byte* destination, std::size_t n) const
+    {
+        const std::size_t done = archive_->source_->ReadAt(dataOffset_ + offset, destination, n);
+        if (!checked_)
+            return done;
+        if (done < n)
+            Fail("its data does not match its declared size");
         if (offset == checkedTo_) {
             crc_ = libdeflate_crc32(crc_, destination, done);
             checkedTo_ += static_cast<std::int64_t>(done);
@@ -208,13 +280,10 @@ private:
     mutable std::int64_t position_ = 0;  // of file_, in the member's data
     mutable std::int64_t checkedTo_ = 0; // bytes read front to back and summed into crc_
     mutable std::uint32_t crc_ = 0;
+    std::int64_t dataOffset_ = -1; // of a stored member's data in the archive; -1: read through libzip
 };
 
-struct ZipArchiveBytes {
-    ByteSource* source = nullptr;
-    std::int64_t position = 0;
-    zip_error_t error{};
-};
+
 
 namespace {
 
@@ -228,6 +297,8 @@ zip_int64_t ReadArchiveBytes(void* state, void* data, zip_uint64_t length, zip_s
         bytes.position = 0;
         return 0;
     case ZIP_SOURCE_READ: {
+        if (bytes.recording)
+            bytes.readStarts.push_back(bytes.position);
         const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(length, std::numeric_limits<std::int32_t>::max()));
         const std::size_t got = bytes.source->ReadAt(bytes.position, static_cast<std::byte*>(data), n);
         bytes.position += static_cast<std::int64_t>(got);
@@ -335,6 +406,8 @@ std::shared_ptr<ZipArchive> ZipArchive::Open(std::unique_ptr<ByteSource> source,
         member.crc = st.crc;
         member.method = st.comp_method;
         member.encrypted = st.encryption_method != ZIP_EM_NONE;
+        if ((st.valid & ZIP_STAT_MTIME) != 0)
+            member.modified = static_cast<std::int64_t>(st.mtime);
         archive->members_.push_back(std::move(member));
     }
     return archive;
@@ -393,38 +466,13 @@ std::unique_ptr<ByteSource> ZipArchive::OpenWhole(const ZipMember& member)
 
 std::unique_ptr<ByteSource> ZipArchive::Inflated(const ZipMember& member)
 {
-    // Whole members inflate faster through libdeflate than through zlib's stream.
-    std::vector<std::byte> compressed(static_cast<std::size_t>(member.compressedSize));
-    {
-        const std::lock_guard guard(lock_);
-        zip_file_t* file = zip_fopen_index(archive_, member.index, ZIP_FL_COMPRESSED);
-        if (file == nullptr)
-            throw EArchiveError(MemberMessage(member, "the archive is damaged (" + std::string(zip_strerror(archive_)) + ")"));
-        std::size_t done = 0;
-        while (done < compressed.size()) {
-            const zip_int64_t got = zip_fread(file, compressed.data() + done, compressed.size() - done);
-            if (got <= 0)
-                break;
-            done += static_cast<std::size_t>(got);
-        }
-        zip_fclose(file);
-        if (done < compressed.size())
-            throw EArchiveError(MemberMessage(member, "the archive is damaged (its data end early)"));
-    }
-
+    // Inflated as a stream straight into its buffer: libdeflate, quicker, would need the whole
+    // compressed data in memory beside it, at the peak of a load (a table is read after the
+    // main file's shapes).
     auto inflated = std::make_shared<std::vector<std::byte>>(static_cast<std::size_t>(member.size));
-    const LibdeflateDecompressor decompressor;
-    if (decompressor.d == nullptr)
-        throw std::bad_alloc();
-    std::size_t actual = 0;
-    const libdeflate_result result = libdeflate_deflate_decompress(
-        decompressor.d, compressed.data(), compressed.size(), inflated->data(), inflated->size(), &actual);
-    if (result == LIBDEFLATE_BAD_DATA)
-        throw EArchiveError(MemberMessage(member, "the archive is damaged (its compressed data are invalid)"));
-    if (result != LIBDEFLATE_SUCCESS || actual != inflated->size())
+    const ZipMemberSource stream(shared_from_this(), member, true);
+    if (stream.ReadAt(0, inflated->data(), inflated->size()) != inflated->size())
         throw EArchiveError(MemberMessage(member, "its data does not match its declared size"));
-    if (libdeflate_crc32(0, inflated->data(), inflated->size()) != member.crc)
-        throw EArchiveError(MemberMessage(member, "its data does not match its checksum"));
     return std::make_unique<MemoryByteSource>(MemoryByteSource::Bytes(std::move(inflated)));
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@ struct ZipMember {
     std::uint32_t crc = 0;
     std::uint16_t method = 0;      // compression method
     bool encrypted = false;
+    std::optional<std::int64_t> modified; // seconds since the epoch, as libzip reads its local time
 };
 
 // A zip archive opened for reading through libzip. Members are read without unpacking them

@@ -1,9 +1,11 @@
 #include "file_properties.h"
 
+#include "esri/archive_path.h"
 #include "esri/companion_files.h"
 #include "esri/encoding_choice.h"
 #include "esri/text_decoder.h"
 #include "esri/text_util.h"
+#include "esri/zip_archive.h"
 #include "dbf/byte_source.h"
 
 #include <QFile>
@@ -54,6 +56,57 @@ std::vector<FileEntry> CompanionsOf(const std::string& mainPath)
     for (const std::string& n : names)
         companions.push_back(EntryOf(folder + n));
     return companions;
+}
+
+// The name's part up to its last "." and that ".": the start every companion's name shares.
+std::string CompanionPrefix(std::string_view name)
+{
+    const std::size_t dot = name.find_last_of('.');
+    return std::string(dot == std::string_view::npos ? name : name.substr(0, dot)) + ".";
+}
+
+FileEntry MemberEntry(const std::string& archivePath, const ZipMember& member)
+{
+    FileEntry entry;
+    entry.Path = archivePath + "/" + member.name;
+    entry.Size = member.size;
+    if (member.modified)
+        entry.Modified = QDateTime::fromSecsSinceEpoch(*member.modified);
+    return entry;
+}
+
+// The main file inside an archive and the members of its folder there that are its companions,
+// as CompanionsOf finds them on disk. An archive that cannot be read shows the main file gone.
+void ArchiveEntriesOf(const ArchivePath& shapefile, FileProperties& properties)
+{
+    properties.Main.Path = shapefile.archive + "/" + shapefile.member;
+    std::shared_ptr<ZipArchive> archive;
+    try {
+        archive = ZipArchive::OpenFile(shapefile.archive);
+    } catch (const std::exception&) {
+        return;
+    }
+    const ZipMember* main = archive->Find(shapefile.member);
+    if (main == nullptr)
+        return;
+    properties.Main = MemberEntry(shapefile.archive, *main);
+    const std::size_t slash = main->name.find_last_of('/');
+    const std::size_t folderLength = slash == std::string::npos ? 0 : slash + 1;
+    const std::string prefix = CompanionPrefix(std::string_view(main->name).substr(folderLength));
+    std::vector<const ZipMember*> companions;
+    for (const ZipMember& member : archive->Members()) {
+        const std::string_view name = member.name;
+        if (member.index == main->index || name.size() <= folderLength + prefix.size() ||
+            name.substr(0, folderLength) != std::string_view(main->name).substr(0, folderLength) ||
+            name.find('/', folderLength) != std::string_view::npos ||
+            !EqualIgnoringCase(name.substr(folderLength, prefix.size()), prefix))
+            continue;
+        companions.push_back(&member);
+    }
+    std::sort(companions.begin(), companions.end(),
+              [](const ZipMember* a, const ZipMember* b) { return a->name < b->name; });
+    for (const ZipMember* member : companions)
+        properties.Companions.push_back(MemberEntry(shapefile.archive, *member));
 }
 
 std::int32_t Int32LE(const std::uint8_t* p)
@@ -180,8 +233,13 @@ bool IsReadShapeType(std::int32_t shapeType)
 FileProperties CollectFileProperties(const TESRIDataSet& dataSet)
 {
     FileProperties properties;
-    properties.Main = EntryOf(dataSet.ShpFileName());
-    properties.Companions = CompanionsOf(dataSet.ShpFileName());
+    const std::optional<ArchivePath> inArchive = SplitArchivePath(dataSet.ShpFileName());
+    if (inArchive && !inArchive->member.empty()) {
+        ArchiveEntriesOf(*inArchive, properties);
+    } else {
+        properties.Main = EntryOf(dataSet.ShpFileName());
+        properties.Companions = CompanionsOf(dataSet.ShpFileName());
+    }
     const auto& header = dataSet.FileHeader();
     properties.HeaderShapeType = Int32LE(header.data() + 32);
     for (std::size_t i = 0; i < 4; ++i)

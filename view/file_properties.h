@@ -14,9 +14,9 @@
 
 namespace quenby {
 
-// One file of a shapefile on disk.
+// One file of a shapefile on disk, or a member of the zip archive that holds it.
 struct FileEntry {
-    std::string Path;    // the bytes the file system takes
+    std::string Path;    // the bytes the file system takes; of a member, the archive's path, "/" and its own
     std::int64_t Size = 0;
     QDateTime Modified;  // local time; invalid when the file is gone
 };
@@ -26,7 +26,8 @@ struct FileEntry {
 struct FileProperties {
     FileEntry Main;
     // The other files beside the main one whose names start with its name and a "." (".shx",
-    // ".dbf", ".cpg", ".prj", ".shp.xml" ...), ignoring case, in the order of their names.
+    // ".dbf", ".cpg", ".prj", ".shp.xml" ...), ignoring case, in the order of their names; of a
+    // shapefile inside a zip archive, such members of the same folder of the archive.
     std::vector<FileEntry> Companions;
     std::int32_t HeaderShapeType = 0;
     std::array<double, 4> HeaderExtent{}; // Xmin, Ymin, Xmax, Ymax of the main file's header

@@ -4,6 +4,7 @@
 #include "support/zip_writer.h"
 
 #include "app/archive_chooser.h"
+#include "app/properties_dialog.h"
 #include "app/quenby_application.h"
 
 #include <QKeyEvent>
@@ -125,6 +126,22 @@ TEST_F(ArchiveFormTest, AnArchiveThatCannotBeReadLeavesNoDocument)
                                        "\": the archive holds no such file"}));
     EXPECT_EQ(messages, QStringList{"File \"" + missingArchive + "\" does not exist"});
     EXPECT_EQ(form->DataSet(), nullptr);
+}
+
+TEST_F(ArchiveFormTest, ThePrjInsideTheArchiveNamesTheCoordinateSystem)
+{
+    const std::string wgs84 = R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],)"
+                              R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])";
+    const QString archive = QString::fromStdString(dir.Write(
+        "crs.zip", ZipArchiveBytes({Stored("in/p.shp", PointsFile(2)), Deflated("in/P.prj", {wgs84.begin(), wgs84.end()})})));
+    ASSERT_TRUE(form->LoadFile(archive));
+    form->Properties1Click();
+    auto* dialog = form->findChild<PropertiesDialog*>(QStringLiteral("PropertiesDlg"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->Text().contains(QStringLiteral("\nCoordinate system: WGS 84\nEPSG code: 4326\nKind: geographic\n")))
+        << dialog->Text().toStdString();
+    EXPECT_TRUE(dialog->Text().contains(QStringLiteral("\n  P.prj  %1 bytes  ").arg(wgs84.size())));
+    dialog->close();
 }
 
 TEST(ArchiveChooserTest, ListsPathKindAndSizeWithTheFirstSelectedAndEnterOpens)

@@ -1,6 +1,7 @@
 #include "crs/projection_file.h"
 
 #include "support/fixture_files.h"
+#include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,51 @@ TEST(ProjectionFile, AHugeFileIsNotReadBeyondTheBound)
     ASSERT_TRUE(reading.has_value());
     EXPECT_FALSE(reading->System.has_value());
     EXPECT_EQ(reading->FirstLine, Wgs84);
+}
+
+std::vector<std::uint8_t> BytesOf(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+TEST(ProjectionFile, InsideAZipArchiveIsReadLikeOneOnDisk)
+{
+    const TempDir dir;
+    const std::string big = std::string(Wgs84) + "\n" + std::string(ProjectionFileLimit, ' ');
+    const std::string archive = dir.Write(
+        "maps.zip",
+        test::ZipArchiveBytes({test::Stored("inner/roads.shp", {}), test::Deflated("inner/ROADS.PRJ", BytesOf(Wgs84)),
+                               test::Stored("lakes.shp", {}), test::Stored("lakes.prj", BytesOf("hello\nworld")),
+                               test::Stored("towns.shp", {}), test::Stored("inner/towns.prj", BytesOf(Wgs84)),
+                               test::Deflated("big.shp", {}), test::Deflated("big.prj", BytesOf(big)),
+                               test::Stored("bad.shp", {}), [] {
+                                   test::ZipEntry bad = test::Stored("bad.prj", BytesOf(Wgs84));
+                                   bad.crc = 1;
+                                   return bad;
+                               }()}));
+    const struct {
+        const char* member;
+        bool there;
+        bool understood;
+        std::string firstLine;
+    } cases[] = {
+        {"inner/roads.shp", true, true, Wgs84},      // deflated, its name in other case
+        {"lakes.shp", true, false, "hello"},          // not understood, as on disk
+        {"towns.shp", false, false, ""},              // the .prj of another folder is not its own
+        {"big.shp", true, false, Wgs84},              // too long: read only as far as its bound
+        {"bad.shp", true, false, ""},                 // damaged: there, but not understood
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::optional<ProjectionFileReading> reading = ReadProjectionFileOf(archive + "/" + c.member);
+        ASSERT_EQ(reading.has_value(), c.there);
+        if (!reading)
+            continue;
+        EXPECT_EQ(reading->System.has_value(), c.understood);
+        EXPECT_EQ(reading->FirstLine, c.firstLine);
+    }
+    EXPECT_EQ(ReadProjectionFileOf(archive + "/gone.shp"), std::nullopt);
+    EXPECT_EQ(ReadProjectionFileOf(dir.File("gone.zip") + "/roads.shp"), std::nullopt);
 }
 
 TEST(ProjectionFile, WhatIsNoRegularFileCountsAsAbsent)

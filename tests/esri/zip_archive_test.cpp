@@ -138,10 +138,12 @@ TEST_F(ZipShapefileTest, ReadsMembersAnywhereAndInAnyOrder)
     std::iota(data.begin(), data.end(), std::uint8_t{0});
     for (std::size_t i = 0; i < data.size(); i += 7)
         data[i] = static_cast<std::uint8_t>(i >> 9);
-    const std::string archive = WriteZip({Stored("s.bin", data), Deflated("d.bin", data)});
+    // A stored member's data are found behind its local header, whatever extra fields it holds.
+    const std::string archive = WriteZip({Stored("s.bin", data), Deflated("d.bin", data),
+                                          With(Stored("z.bin", data), [](ZipEntry& e) { e.zip64 = true; })});
     const auto zip = ZipArchive::OpenFile(archive);
     const std::int64_t offsets[] = {0, 299990, 5, 65536, 1, 150000, 299999};
-    for (const char* name : {"s.bin", "d.bin"}) {
+    for (const char* name : {"s.bin", "d.bin", "z.bin"}) {
         SCOPED_TRACE(name);
         for (bool stream : {true, false}) {
             const auto source = stream ? zip->OpenStream(*zip->Find(name)) : zip->OpenWhole(*zip->Find(name));

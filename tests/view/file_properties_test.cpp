@@ -4,6 +4,7 @@
 
 #include "support/fixture_files.h"
 #include "support/shapefile_writer.h"
+#include "support/zip_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,42 @@ TEST(FileProperties, CodePageOriginUnreadableProjectionAndPassedOverRecords)
     EXPECT_EQ(Line(text, QStringLiteral("Encoding: ")),
               QStringLiteral("Encoding: windows-1251, from code-page file roads.cpg, which says \"1251\""));
     EXPECT_EQ(Line(text, QStringLiteral("Table: ")), QStringLiteral("Table: none"));
+}
+
+TEST(FileProperties, OfAShapefileInsideAZipArchive)
+{
+    const std::string wgs84 = R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],)"
+                              R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])";
+    test::MainFileBuilder shapes;
+    shapes.Point({1, 2});
+    std::vector<std::uint8_t> main = shapes.Bytes();
+    main[32] = 1;
+    const std::vector<std::uint8_t> table = test::DbfFile({{"NAME", 'C', 4}}, {{"a"}});
+    const std::vector<std::uint8_t> prj(wgs84.begin(), wgs84.end());
+    const test::TempDir dir;
+    const std::string archive = dir.Write(
+        "maps.zip", test::ZipArchiveBytes({test::Stored("in/Towns.shp", main), test::Deflated("in/towns.DBF", table),
+                                           test::Deflated("in/towns.prj", prj), test::Stored("towns.cpg", {'x'}),
+                                           test::Stored("in/deeper/towns.shx", {'x'}), test::Stored("in/townsfolk.txt", {'x'})}));
+    const TESRIDataSet dataSet(archive + "/in/Towns.shp");
+    const FileProperties properties = CollectFileProperties(dataSet);
+    EXPECT_EQ(properties.Main.Path, archive + "/in/Towns.shp");
+    EXPECT_EQ(properties.Main.Size, static_cast<std::int64_t>(main.size()));
+    EXPECT_TRUE(properties.Main.Modified.isValid()) << "the member's time, not a file that is gone";
+    std::vector<std::pair<std::string, std::int64_t>> companions;
+    for (const FileEntry& entry : properties.Companions)
+        companions.emplace_back(entry.Path, entry.Size);
+    EXPECT_EQ(companions, (std::vector<std::pair<std::string, std::int64_t>>{
+                              {archive + "/in/towns.DBF", static_cast<std::int64_t>(table.size())},
+                              {archive + "/in/towns.prj", static_cast<std::int64_t>(prj.size())}}))
+        << "the members of its folder, ignoring case; not another folder's, not another name's";
+    const QString text = FilePropertiesText(properties);
+    EXPECT_EQ(Line(text, QStringLiteral("Coordinate system: ")), QStringLiteral("Coordinate system: WGS 84"));
+    EXPECT_EQ(Line(text, QStringLiteral("EPSG code: ")), QStringLiteral("EPSG code: 4326"));
+    EXPECT_EQ(Line(text, QStringLiteral("Main file: ")).section(QStringLiteral("  "), 0, 0),
+              QStringLiteral("Main file: ") + QString::fromStdString(archive) + QStringLiteral("/in/Towns.shp"));
+    EXPECT_TRUE(Line(text, QStringLiteral("  towns.DBF  ")).endsWith(QString::number(properties.Companions[0].Modified.date().year()) +
+                                                                  properties.Companions[0].Modified.toString(QStringLiteral("-MM-dd HH:mm:ss"))));
 }
 
 } // namespace
