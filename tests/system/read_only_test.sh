@@ -28,6 +28,9 @@ allowed=(
   # The open dialog's history and view, saved when the dialog goes: the folder, a lock file
   # beside it, and the file itself written anew and moved into place.
   "$HOME/.config/QtProject.conf"
+  # The viewer's own settings (recent files, the last folder, the user's View choices), kept
+  # the same way by QSettings.
+  "$HOME/.config/quenby/quenby.conf"
   # The runtime folder, which Qt makes when it is missing.
   "$XDG_RUNTIME_DIR"
   # fontconfig's cache of the fonts it found, written when the system's cache is out of date.
