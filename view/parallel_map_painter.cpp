@@ -116,6 +116,23 @@ bool AppendPart(std::span<const TPoint> part, const ScreenMapping& mapping, cons
     return true;
 }
 
+// A record all of whose points fall on one box pixel leaves no mark (no part keeps two pixels).
+// Seen from far away most records of a big file are such, and this is found without converting
+// their points: the box pixel of a map point never decreases along x and never increases along
+// y, so when the corners of the record's bounds fall on one pixel, so does every point inside
+// them. The bounds come from the file, unchecked: the points are compared with them first,
+// which costs far less than converting them.
+bool OnOnePixel(const TPolyRec& record, const ScreenMapping& mapping)
+{
+    const TRect& b = record.Bounds;
+    if (mapping.ToScreen({b.Left, b.Top}) != mapping.ToScreen({b.Right, b.Bottom}))
+        return false;
+    bool inside = true;
+    for (const TPoint p : record.Points)
+        inside &= b.Left <= p.X && p.X <= b.Right && b.Bottom <= p.Y && p.Y <= b.Top;
+    return inside;
+}
+
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,
                   const PaintStop& stop, ConvertedRun& out)
 {
@@ -125,7 +142,7 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMa
         for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
             if (StopDue(stop, i))
                 return;
-            if (!mapping.Shows(i, record->Bounds))
+            if (!mapping.Shows(i, record->Bounds) || OnOnePixel(*record, mapping))
                 continue;
             for (const std::span<const TPoint> part : record->ValidParts())
                 if (!AppendPart(part, mapping, stop, out))

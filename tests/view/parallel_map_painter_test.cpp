@@ -93,6 +93,44 @@ TEST(ParallelMapPainter, PaintsPiledMarkersAsMapPainterDoes)
     }
 }
 
+// Records too small to leave a mark from far away are passed over by their bounds; a record
+// whose file box is smaller than its points (the box is read unchecked) is still drawn.
+TEST(ParallelMapPainter, PaintsSpecksAndRecordsWithWrongBoxesAsMapPainterDoes)
+{
+    struct Case {
+        const char* name;
+        bool polygons;
+        double size;   // of each record's points, in file units, over a map of 40 x 20
+        bool wrongBox; // each box is a point: the record's first one
+    };
+    for (const Case& c : {Case{"specks", false, 0.002, false}, Case{"polygon specks", true, 0.002, false},
+                          Case{"small lines", false, 0.3, false}, Case{"wrong boxes", false, 2, true},
+                          Case{"wrong polygon boxes", true, 0.5, true}}) {
+        SCOPED_TRACE(c.name);
+        MainFileBuilder file;
+        for (int i = 0; i < 6000; ++i) {
+            const double x = 40.0 * (i * 7919 % 6000) / 6000, y = 20.0 * (i * 104729 % 6007) / 6007;
+            const std::vector<XY> points{{x, y}, {x + c.size, y + c.size / 3}, {x + c.size / 2, y + c.size}, {x, y}};
+            std::optional<std::vector<double>> box;
+            if (c.wrongBox)
+                box = std::vector<double>{x, y, x, y};
+            if (c.polygons)
+                file.Polygon({0}, points, box);
+            else
+                file.Polyline({0}, points, box);
+        }
+        const Document document(DataSetFromBytes(file.Bytes()));
+        ExpectSamePictures(document, 643, 344, c.name);
+        if (c.wrongBox) {
+            ParallelMapPainter two(2);
+            const MapView fitted = ViewsOf(document, 643, 344).front().view;
+            QImage background(fitted.Width, fitted.Height, QImage::Format_RGB32);
+            background.fill(MapBackgroundColor);
+            EXPECT_FALSE(PaintedBy(two, document, fitted) == background) << "records with a point for a box vanished";
+        }
+    }
+}
+
 // A filter's record mask: records left out leave no mark with either painter, and both painters
 // agree on what is left.
 TEST(ParallelMapPainter, DrawsOnlyTheRecordsTheMaskKeeps)
