@@ -1,5 +1,6 @@
 #include "parallel_map_painter.h"
 
+#include "line_stamps.h"
 #include "map_style.h"
 #include "marker_layer.h"
 #include "screen_part.h"
@@ -189,7 +190,8 @@ bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, const 
 
 // Draws a converted run as MapPainter draws its records, its markers into markers where there
 // is a layer for them; false when the stop came first.
-bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, Shape shape, const PaintStop& stop)
+bool DrawRun(QPainter& painter, MarkerLayer* markers, LineStamps* stamps, const ConvertedRun& run, Shape shape,
+             const PaintStop& stop)
 {
     if (shape == Shape::Points) {
         for (std::size_t i = 0; i < run.Points.size(); ++i) {
@@ -207,7 +209,9 @@ bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, S
         if (j % FlagInterval == FlagInterval - 1 && stop.FlagRaised())
             return false;
         const int n = run.PartSizes[j];
-        if (shape == Shape::Polylines && n > static_cast<int>(PointsPerLook)) {
+        if (stamps && stamps->Draw(points, n)) {
+            // stamped
+        } else if (shape == Shape::Polylines && n > static_cast<int>(PointsPerLook)) {
             if (!DrawLongPolyline(painter, points, n, stop))
                 return false;
         } else {
@@ -321,13 +325,31 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         markers->DrawInto(target);
     };
 
+    // Small polylines are stamped where their shape was drawn before (all of them in the one
+    // opaque pen: the order they come in makes no difference).
+    LineStamps* stamps = nullptr;
+    if (shape == Shape::Polylines && LineStamps::Suits(target)) {
+        if (!stamps_)
+            stamps_ = std::make_unique<LineStamps>();
+        stamps = stamps_.get();
+        stamps->Begin(target);
+    }
+    const struct StampsEnd {
+        LineStamps* stamps;
+        ~StampsEnd()
+        {
+            if (stamps)
+                stamps->End();
+        }
+    } stampsEnd{stamps};
+
     Runs& runs = *runs_;
     const int runCount = static_cast<int>((std::int64_t{count} + RecordsPerRun - 1) / RecordsPerRun);
     if (threads_ == 1 || runCount < RunsForHelpers) {
         for (int r = 0; r < runCount; ++r) {
             ConvertedRun& slot = runs.Slots[0];
             convert(r, slot);
-            if (!slot.Complete || !DrawRun(painter, markers, slot, shape, stop))
+            if (!slot.Complete || !DrawRun(painter, markers, stamps, slot, shape, stop))
                 return false;
         }
         finish();
@@ -378,7 +400,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             if (runs.Ready[slot]) {
                 lock.unlock();
                 const ConvertedRun& converted = runs.Slots[slot];
-                const bool drawn = converted.Complete && DrawRun(painter, markers, converted, shape, stop);
+                const bool drawn = converted.Complete && DrawRun(painter, markers, stamps, converted, shape, stop);
                 lock.lock();
                 if (!drawn) {
                     complete = false;

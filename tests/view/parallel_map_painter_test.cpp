@@ -94,7 +94,8 @@ TEST(ParallelMapPainter, PaintsPiledMarkersAsMapPainterDoes)
 }
 
 // Records too small to leave a mark from far away are passed over by their bounds; a record
-// whose file box is smaller than its points (the box is read unchecked) is still drawn.
+// whose file box is smaller than its points (the box is read unchecked) is still drawn. Short
+// polylines of a few pixels, many of one shape, some across the box's edges, are stamped.
 TEST(ParallelMapPainter, PaintsSpecksAndRecordsWithWrongBoxesAsMapPainterDoes)
 {
     struct Case {
@@ -102,15 +103,26 @@ TEST(ParallelMapPainter, PaintsSpecksAndRecordsWithWrongBoxesAsMapPainterDoes)
         bool polygons;
         double size;   // of each record's points, in file units, over a map of 40 x 20
         bool wrongBox; // each box is a point: the record's first one
+        bool walks = false; // each record a walk of 2 to 9 random steps of up to size
     };
     for (const Case& c : {Case{"specks", false, 0.002, false}, Case{"polygon specks", true, 0.002, false},
                           Case{"small lines", false, 0.3, false}, Case{"wrong boxes", false, 2, true},
-                          Case{"wrong polygon boxes", true, 0.5, true}}) {
+                          Case{"wrong polygon boxes", true, 0.5, true}, Case{"short walks", false, 0.15, false, true},
+                          Case{"longer walks", false, 1.5, false, true}}) {
         SCOPED_TRACE(c.name);
         MainFileBuilder file;
         for (int i = 0; i < 6000; ++i) {
             const double x = 40.0 * (i * 7919 % 6000) / 6000, y = 20.0 * (i * 104729 % 6007) / 6007;
-            const std::vector<XY> points{{x, y}, {x + c.size, y + c.size / 3}, {x + c.size / 2, y + c.size}, {x, y}};
+            std::vector<XY> points{{x, y}, {x + c.size, y + c.size / 3}, {x + c.size / 2, y + c.size}, {x, y}};
+            if (c.walks) {
+                points.resize(1);
+                unsigned step = static_cast<unsigned>(i) * 2654435761u;
+                for (int k = 2 + i % 8; k > 0; --k) {
+                    step = step * 1103515245u + 12345u;
+                    const double dx = c.size * ((step >> 8) % 201 - 100) / 100, dy = c.size * ((step >> 16) % 201 - 100) / 100;
+                    points.push_back({points.back().X + dx, points.back().Y + dy});
+                }
+            }
             std::optional<std::vector<double>> box;
             if (c.wrongBox)
                 box = std::vector<double>{x, y, x, y};
