@@ -5,6 +5,7 @@
 #include "view_transform.h"
 
 #include <memory>
+#include <vector>
 
 class QImage;
 
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<Runs> runs_;
     std::unique_ptr<MarkerLayer> markers_; // kept: fresh memory costs more than clearing it
     std::unique_ptr<LineStamps> stamps_;   // small polylines' pixels, kept for the next paints
+    std::vector<std::unique_ptr<MarkerLayer>> helperMarkers_; // the helpers' markers, kept too
 };
 
 } // namespace quenby

@@ -207,20 +207,22 @@ TEST(ParallelMapPainter, PaintsRealFilesAsMapPainterDoes)
 
 TEST(ParallelMapPainter, GivesUpWhenTheFlagIsRaisedOrTheDeadlineHasPassed)
 {
-    const auto document = ManyShapes(ShapeKind::Polygons, 20000);
-    const MapView fitted = ViewsOf(*document, 643, 344).front().view;
     QImage image(643, 344, QImage::Format_RGB32);
-    for (int threads : {1, 2}) {
-        ParallelMapPainter painter(threads);
-        const std::atomic<bool> raised{true};
-        EXPECT_FALSE(painter.Paint(image, document->Layers(), fitted, PaintStop{&raised}));
-        EXPECT_FALSE(painter.Paint(image, document->Layers(), fitted,
-                                   PaintStop{nullptr, PaintStop::Clock::now() - std::chrono::seconds(1)}));
-        // Given up or not, the painter paints the next picture whole.
-        const std::atomic<bool> lowered{false};
-        EXPECT_TRUE(painter.Paint(image, document->Layers(), fitted, PaintStop{&lowered}));
-        MapPainter reference;
-        EXPECT_TRUE(image == PaintedBy(reference, *document, fitted));
+    for (const ShapeKind kind : {ShapeKind::Polygons, ShapeKind::Polylines, ShapeKind::Points}) {
+        for (int threads : {1, 2}) {
+            const auto document = ManyShapes(kind, 20000);
+            const MapView fitted = ViewsOf(*document, 643, 344).front().view;
+            ParallelMapPainter painter(threads);
+            const std::atomic<bool> raised{true};
+            EXPECT_FALSE(painter.Paint(image, document->Layers(), fitted, PaintStop{&raised}));
+            EXPECT_FALSE(painter.Paint(image, document->Layers(), fitted,
+                                       PaintStop{nullptr, PaintStop::Clock::now() - std::chrono::seconds(1)}));
+            // Given up or not, the painter paints the next picture whole.
+            const std::atomic<bool> lowered{false};
+            EXPECT_TRUE(painter.Paint(image, document->Layers(), fitted, PaintStop{&lowered}));
+            MapPainter reference;
+            EXPECT_TRUE(image == PaintedBy(reference, *document, fitted));
+        }
     }
     // A small map is never given up for the clock: it asks only after a thousand records.
     const auto small = ManyShapes(ShapeKind::Polygons, 100);
