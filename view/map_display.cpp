@@ -52,14 +52,35 @@ void MapDisplay::UpdateOpacity()
 
 void MapDisplay::SetDocument(std::shared_ptr<const Document> document)
 {
+    KeepPicture(document);
     StopBackgroundDrawing();
     document_ = std::move(document);
     drawn_.reset();
     selected_.reset();
 }
 
+void MapDisplay::KeepPicture(const std::shared_ptr<const Document>& next)
+{
+    // Only a picture of every record: a filter goes with the document.
+    if (document_ && background_ && bufferView_ && buffer_ && !drawn_) {
+        keptDocument_ = document_;
+        keptPicture_ = *buffer_;
+        keptView_ = bufferView_;
+    }
+    if (next && next != keptDocument_.lock())
+        DropKeptPicture();
+}
+
+void MapDisplay::DropKeptPicture()
+{
+    keptDocument_.reset();
+    keptPicture_ = QImage();
+    keptView_.reset();
+}
+
 void MapDisplay::SetDrawnRecords(std::shared_ptr<const RecordMask> drawn)
 {
+    DropKeptPicture();
     drawn_ = std::move(drawn);
     // The pictures drawn so far show the records as they were.
     renderer_->Cancel();
@@ -215,6 +236,8 @@ void MapDisplay::ShowBackgroundPicture(QPainter& canvas, const ScreenMapping& ma
     RequestPicture(view_);
     if (bufferView_)
         DrawMapPreview(canvas, *buffer_, *bufferView_, view_);
+    else if (keptView_ && document_ == keptDocument_.lock())
+        DrawMapPreview(canvas, keptPicture_, *keptView_, view_);
     else
         canvas.fillRect(0, 0, view_.Width, view_.Height, QColor::fromRgb(MapBackgroundColor));
     DrawSelectedOver(canvas, mapping, {});
@@ -264,6 +287,7 @@ void MapDisplay::PictureFinished()
         Report(picture->Error);
     renderer_->Recycle(std::exchange(*buffer_, std::move(picture->Image)));
     bufferView_ = picture->View;
+    DropKeptPicture();
     if (repaintNow_)
         repaintNow_(); // at once: the picture is what the user waits for
 }

@@ -144,6 +144,10 @@ private:
     void ShowDragPreview(QPainter& canvas);
     // The selected record's highlight over a background picture or its preview, moved by offset.
     void DrawSelectedOver(QPainter& canvas, const ScreenMapping& mapping, QPoint offset) const;
+    // Keeps the last background picture of the document shown when it is let go; drops what
+    // was kept unless next is the document it shows.
+    void KeepPicture(const std::shared_ptr<const Document>& next);
+    void DropKeptPicture();
     void RequestPicture(const MapView& view);
     void PictureFinished();
     void StopBackgroundDrawing();
@@ -156,6 +160,12 @@ private:
     ParallelMapPainter painter_;
     std::unique_ptr<MapRenderer> renderer_; // draws the pictures of big documents
     std::optional<MapView> requestedView_;  // the renderer's newest request
+    // The last background picture of a document let go and shown again (an activation's reload
+    // of unchanged files keeps the document): it stands in, moved and scaled, until the
+    // document's first new picture comes, rather than an empty box.
+    std::weak_ptr<const Document> keptDocument_;
+    QImage keptPicture_;
+    std::optional<MapView> keptView_;
     MapDrawing drawing_ = MapDrawing::Measured;
     std::function<Clock::time_point()> now_;
     bool background_ = false;

@@ -61,6 +61,14 @@ bool MarkerLayer::Suits(QSize image)
     return static_cast<std::int64_t>(image.width()) * image.height() <= 16 * 1024 * 1024;
 }
 
+void MarkerLayer::TakeOver(const MarkerLayer& other)
+{
+    assert(other.last_.size() == last_.size());
+    for (std::size_t i = 0; i < last_.size(); ++i)
+        last_[i] = std::max(last_[i], other.last_[i]);
+    placed_ = std::max(placed_, other.placed_);
+}
+
 void MarkerLayer::DrawInto(QImage& image) const
 {
     if (placed_ == 0)

@@ -37,6 +37,21 @@ public:
             last_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = ++placed_;
     }
 
+    // A marker at centre, numbered order (from 1): over every marker of a lower number. Within
+    // one layer the numbers given must grow; layers filled apart are joined by TakeOver.
+    void Place(QPoint centre, std::uint32_t order)
+    {
+        const int x = centre.x() + Margin;
+        const int y = centre.y() + Margin;
+        if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) && static_cast<unsigned>(y) < static_cast<unsigned>(height_))
+            last_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = order;
+        placed_ = order;
+    }
+
+    // Joins the markers of other (a layer of the same size, its markers numbered by the same
+    // count as this one's): at every centre the marker of the higher number stays.
+    void TakeOver(const MarkerLayer& other);
+
     // Colours the pixels of image that the placed markers cover; the others keep theirs.
     void DrawInto(QImage& image) const;
 

@@ -1,5 +1,6 @@
 #include "parallel_map_painter.h"
 
+#include "line_stamps.h"
 #include "map_style.h"
 #include "marker_layer.h"
 #include "screen_part.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
@@ -116,6 +118,23 @@ bool AppendPart(std::span<const TPoint> part, const ScreenMapping& mapping, cons
     return true;
 }
 
+// A record all of whose points fall on one box pixel leaves no mark (no part keeps two pixels).
+// Seen from far away most records of a big file are such, and this is found without converting
+// their points: the box pixel of a map point never decreases along x and never increases along
+// y, so when the corners of the record's bounds fall on one pixel, so does every point inside
+// them. The bounds come from the file, unchecked: the points are compared with them first,
+// which costs far less than converting them.
+bool OnOnePixel(const TPolyRec& record, const ScreenMapping& mapping)
+{
+    const TRect& b = record.Bounds;
+    if (mapping.ToScreen({b.Left, b.Top}) != mapping.ToScreen({b.Right, b.Bottom}))
+        return false;
+    bool inside = true;
+    for (const TPoint p : record.Points)
+        inside &= b.Left <= p.X && p.X <= b.Right && b.Bottom <= p.Y && p.Y <= b.Top;
+    return inside;
+}
+
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,
                   const PaintStop& stop, ConvertedRun& out)
 {
@@ -125,7 +144,7 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMa
         for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
             if (StopDue(stop, i))
                 return;
-            if (!mapping.Shows(i, record->Bounds))
+            if (!mapping.Shows(i, record->Bounds) || OnOnePixel(*record, mapping))
                 continue;
             for (const std::span<const TPoint> part : record->ValidParts())
                 if (!AppendPart(part, mapping, stop, out))
@@ -154,6 +173,85 @@ void ConvertPoints(const TESRIPointList& list, int first, int last, const Screen
     out.Complete = true;
 }
 
+// Places the markers of points first..last - 1 into markers, each numbered by its index + 1;
+// false when the stop came first.
+bool PlacePoints(const TESRIPointList& list, int first, int last, const ScreenMapping& mapping, const PaintStop& stop,
+                 MarkerLayer& markers)
+{
+    for (int i = first; i < last;) {
+        const std::span<const TPointRec> records = list.PointsFrom(i);
+        const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
+        for (const TPointRec* record = records.data(); i < end; ++i, ++record) {
+            if (StopDue(stop, i))
+                return false;
+            const TPoint p{record->X, record->Y};
+            if (!mapping.Shows(i, p))
+                continue;
+            const TPoint s = mapping.ToScreen(p);
+            markers.Place(QPoint(s.X, s.Y), static_cast<std::uint32_t>(i) + 1);
+        }
+    }
+    return true;
+}
+
+// Every thread converts runs of points and places their markers into a layer of its own, each
+// marker numbered by its record; the layers are joined by those numbers, so that the picture
+// is that of drawing the markers in list order. Runs are taken in ascending order by every
+// thread, so within a layer the numbers grow. markers[0] is the calling thread's. False when
+// the stop came first; rethrows what a helper threw.
+bool PlaceMarkersApart(const TESRIPointList& list, int count, const ScreenMapping& mapping, const PaintStop& stop,
+                       std::span<MarkerLayer* const> markers)
+{
+    const int runCount = static_cast<int>((std::int64_t{count} + RecordsPerRun - 1) / RecordsPerRun);
+    std::atomic<int> next{0};
+    std::atomic<bool> givenUp{false};
+    const auto work = [&](MarkerLayer& layer) {
+        for (;;) {
+            const int run = next.fetch_add(1, std::memory_order_relaxed);
+            if (run >= runCount || givenUp.load(std::memory_order_relaxed))
+                return;
+            const int first = run * RecordsPerRun;
+            const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + RecordsPerRun, count));
+            if (!PlacePoints(list, first, last, mapping, stop, layer)) {
+                givenUp = true;
+                return;
+            }
+        }
+    };
+    std::vector<std::exception_ptr> errors(markers.size());
+    std::vector<std::thread> helpers;
+    const auto join = [&] {
+        for (std::thread& thread : helpers)
+            thread.join();
+        helpers.clear();
+    };
+    try {
+        for (std::size_t t = 1; t < markers.size(); ++t)
+            helpers.emplace_back([&, t] {
+                try {
+                    work(*markers[t]);
+                } catch (...) {
+                    errors[t] = std::current_exception();
+                    givenUp = true;
+                }
+            });
+        work(*markers[0]);
+    } catch (...) {
+        givenUp = true;
+        join();
+        throw;
+    }
+    join();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    if (givenUp)
+        return false;
+    for (std::size_t t = 1; t < markers.size(); ++t)
+        markers[0]->TakeOver(*markers[t]);
+    return true;
+}
+
 enum class Shape { Polygons, Polylines, Points };
 
 // Draws a polyline of count pixels in pieces of PointsPerLook segments, each piece starting at
@@ -172,7 +270,8 @@ bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, const 
 
 // Draws a converted run as MapPainter draws its records, its markers into markers where there
 // is a layer for them; false when the stop came first.
-bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, Shape shape, const PaintStop& stop)
+bool DrawRun(QPainter& painter, MarkerLayer* markers, LineStamps* stamps, const ConvertedRun& run, Shape shape,
+             const PaintStop& stop)
 {
     if (shape == Shape::Points) {
         for (std::size_t i = 0; i < run.Points.size(); ++i) {
@@ -190,7 +289,9 @@ bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, S
         if (j % FlagInterval == FlagInterval - 1 && stop.FlagRaised())
             return false;
         const int n = run.PartSizes[j];
-        if (shape == Shape::Polylines && n > static_cast<int>(PointsPerLook)) {
+        if (stamps && stamps->Draw(points, n)) {
+            // stamped
+        } else if (shape == Shape::Polylines && n > static_cast<int>(PointsPerLook)) {
             if (!DrawLongPolyline(painter, points, n, stop))
                 return false;
         } else {
@@ -304,13 +405,47 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         markers->DrawInto(target);
     };
 
-    Runs& runs = *runs_;
     const int runCount = static_cast<int>((std::int64_t{count} + RecordsPerRun - 1) / RecordsPerRun);
+    if (markers && threads_ > 1 && runCount >= RunsForHelpers) {
+        std::vector<MarkerLayer*> apart{markers};
+        helperMarkers_.resize(static_cast<std::size_t>(threads_ - 1));
+        for (std::unique_ptr<MarkerLayer>& helper : helperMarkers_) {
+            if (!helper)
+                helper = std::make_unique<MarkerLayer>(target.size());
+            else
+                helper->Reset(target.size());
+            apart.push_back(helper.get());
+        }
+        if (!PlaceMarkersApart(*layers.Points(), count, mapping, stop, apart))
+            return false;
+        finish();
+        return true;
+    }
+
+    // Small polylines are stamped where their shape was drawn before (all of them in the one
+    // opaque pen: the order they come in makes no difference).
+    LineStamps* stamps = nullptr;
+    if (shape == Shape::Polylines && LineStamps::Suits(target)) {
+        if (!stamps_)
+            stamps_ = std::make_unique<LineStamps>();
+        stamps = stamps_.get();
+        stamps->Begin(target);
+    }
+    const struct StampsEnd {
+        LineStamps* stamps;
+        ~StampsEnd()
+        {
+            if (stamps)
+                stamps->End();
+        }
+    } stampsEnd{stamps};
+
+    Runs& runs = *runs_;
     if (threads_ == 1 || runCount < RunsForHelpers) {
         for (int r = 0; r < runCount; ++r) {
             ConvertedRun& slot = runs.Slots[0];
             convert(r, slot);
-            if (!slot.Complete || !DrawRun(painter, markers, slot, shape, stop))
+            if (!slot.Complete || !DrawRun(painter, markers, stamps, slot, shape, stop))
                 return false;
         }
         finish();
@@ -361,7 +496,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             if (runs.Ready[slot]) {
                 lock.unlock();
                 const ConvertedRun& converted = runs.Slots[slot];
-                const bool drawn = converted.Complete && DrawRun(painter, markers, converted, shape, stop);
+                const bool drawn = converted.Complete && DrawRun(painter, markers, stamps, converted, shape, stop);
                 lock.lock();
                 if (!drawn) {
                     complete = false;

@@ -5,11 +5,13 @@
 #include "view_transform.h"
 
 #include <memory>
+#include <vector>
 
 class QImage;
 
 namespace quenby {
 
+class LineStamps;
 class MarkerLayer;
 
 // The map painter of the window and the tools: paints exactly what the reference MapPainter
@@ -42,6 +44,8 @@ private:
     int threads_;
     std::unique_ptr<Runs> runs_;
     std::unique_ptr<MarkerLayer> markers_; // kept: fresh memory costs more than clearing it
+    std::unique_ptr<LineStamps> stamps_;   // small polylines' pixels, kept for the next paints
+    std::vector<std::unique_ptr<MarkerLayer>> helperMarkers_; // the helpers' markers, kept too
 };
 
 } // namespace quenby

@@ -201,6 +201,45 @@ TEST_F(MapDisplayTest, WheelTurnsShowTheOldPictureScaledUntilTheLastViewsPicture
     EXPECT_TRUE(Painted() == *map.Buffer());
 }
 
+// A reload of unchanged files lets the document go and shows it again: its last picture stands
+// in until the new one comes. Another document, or the records a filter draws, never show it.
+TEST_F(MapDisplayTest, TheSameDocumentShownAgainShowsItsLastPictureUntilTheNewOneComes)
+{
+    ShowInBackground();
+    const QImage last = *map.Buffer();
+    const MapView lastView = *map.BufferView();
+    QImage empty(Box, QImage::Format_RGB32);
+    empty.fill(MapBackgroundColor);
+
+    map.SetDocument(nullptr);
+    map.SetDocument(document);
+    map.RecreateBuffer();
+    map.FitToDocument();
+    // No event is handled before these paints: the new picture cannot have come.
+    EXPECT_TRUE(Painted() == last) << "the last picture, in the same view";
+    map.Zoom({100, 100}, 120);
+    EXPECT_TRUE(Painted() == Preview(last, lastView));
+    ASSERT_TRUE(WaitForExactPicture());
+    EXPECT_TRUE(*map.Buffer() == Exact(map.View()));
+
+    const std::shared_ptr<const Document> shown = document;
+    map.SetDocument(ManyShapes(ShapeKind::Polygons, 3000, 9));
+    map.FitToDocument();
+    EXPECT_TRUE(Painted() == empty) << "another document's map stood in";
+    map.SetDocument(shown);
+    map.FitToDocument();
+    EXPECT_TRUE(Painted() == empty) << "a picture kept past another document";
+    ASSERT_TRUE(WaitForExactPicture());
+
+    map.SetDrawnRecords(std::make_shared<RecordMask>(static_cast<std::size_t>(shown->ShownCount()), std::uint8_t{1}));
+    Painted();
+    ASSERT_TRUE(WaitForExactPicture());
+    map.SetDocument(nullptr);
+    map.SetDocument(shown);
+    map.FitToDocument();
+    EXPECT_TRUE(Painted() == empty) << "a filtered picture stood in for the whole map";
+}
+
 TEST_F(MapDisplayTest, DragShiftsThePictureAndTheReleaseBringsTheNewOne)
 {
     ShowInBackground();

@@ -93,6 +93,56 @@ TEST(ParallelMapPainter, PaintsPiledMarkersAsMapPainterDoes)
     }
 }
 
+// Records too small to leave a mark from far away are passed over by their bounds; a record
+// whose file box is smaller than its points (the box is read unchecked) is still drawn. Short
+// polylines of a few pixels, many of one shape, some across the box's edges, are stamped.
+TEST(ParallelMapPainter, PaintsSpecksAndRecordsWithWrongBoxesAsMapPainterDoes)
+{
+    struct Case {
+        const char* name;
+        bool polygons;
+        double size;   // of each record's points, in file units, over a map of 40 x 20
+        bool wrongBox; // each box is a point: the record's first one
+        bool walks = false; // each record a walk of 2 to 9 random steps of up to size
+    };
+    for (const Case& c : {Case{"specks", false, 0.002, false}, Case{"polygon specks", true, 0.002, false},
+                          Case{"small lines", false, 0.3, false}, Case{"wrong boxes", false, 2, true},
+                          Case{"wrong polygon boxes", true, 0.5, true}, Case{"short walks", false, 0.15, false, true},
+                          Case{"longer walks", false, 1.5, false, true}}) {
+        SCOPED_TRACE(c.name);
+        MainFileBuilder file;
+        for (int i = 0; i < 6000; ++i) {
+            const double x = 40.0 * (i * 7919 % 6000) / 6000, y = 20.0 * (i * 104729 % 6007) / 6007;
+            std::vector<XY> points{{x, y}, {x + c.size, y + c.size / 3}, {x + c.size / 2, y + c.size}, {x, y}};
+            if (c.walks) {
+                points.resize(1);
+                unsigned step = static_cast<unsigned>(i) * 2654435761u;
+                for (int k = 2 + i % 8; k > 0; --k) {
+                    step = step * 1103515245u + 12345u;
+                    const double dx = c.size * ((step >> 8) % 201 - 100) / 100, dy = c.size * ((step >> 16) % 201 - 100) / 100;
+                    points.push_back({points.back().X + dx, points.back().Y + dy});
+                }
+            }
+            std::optional<std::vector<double>> box;
+            if (c.wrongBox)
+                box = std::vector<double>{x, y, x, y};
+            if (c.polygons)
+                file.Polygon({0}, points, box);
+            else
+                file.Polyline({0}, points, box);
+        }
+        const Document document(DataSetFromBytes(file.Bytes()));
+        ExpectSamePictures(document, 643, 344, c.name);
+        if (c.wrongBox) {
+            ParallelMapPainter two(2);
+            const MapView fitted = ViewsOf(document, 643, 344).front().view;
+            QImage background(fitted.Width, fitted.Height, QImage::Format_RGB32);
+            background.fill(MapBackgroundColor);
+            EXPECT_FALSE(PaintedBy(two, document, fitted) == background) << "records with a point for a box vanished";
+        }
+    }
+}
+
 // A filter's record mask: records left out leave no mark with either painter, and both painters
 // agree on what is left.
 TEST(ParallelMapPainter, DrawsOnlyTheRecordsTheMaskKeeps)
@@ -157,20 +207,22 @@ TEST(ParallelMapPainter, PaintsRealFilesAsMapPainterDoes)
 
 TEST(ParallelMapPainter, GivesUpWhenTheFlagIsRaisedOrTheDeadlineHasPassed)
 {
-    const auto document = ManyShapes(ShapeKind::Polygons, 20000);
-    const MapView fitted = ViewsOf(*document, 643, 344).front().view;
     QImage image(643, 344, QImage::Format_RGB32);
-    for (int threads : {1, 2}) {
-        ParallelMapPainter painter(threads);
-        const std::atomic<bool> raised{true};
-        EXPECT_FALSE(painter.Paint(image, document->Layers(), fitted, PaintStop{&raised}));
-        EXPECT_FALSE(painter.Paint(image, document->Layers(), fitted,
-                                   PaintStop{nullptr, PaintStop::Clock::now() - std::chrono::seconds(1)}));
-        // Given up or not, the painter paints the next picture whole.
-        const std::atomic<bool> lowered{false};
-        EXPECT_TRUE(painter.Paint(image, document->Layers(), fitted, PaintStop{&lowered}));
-        MapPainter reference;
-        EXPECT_TRUE(image == PaintedBy(reference, *document, fitted));
+    for (const ShapeKind kind : {ShapeKind::Polygons, ShapeKind::Polylines, ShapeKind::Points}) {
+        for (int threads : {1, 2}) {
+            const auto document = ManyShapes(kind, 20000);
+            const MapView fitted = ViewsOf(*document, 643, 344).front().view;
+            ParallelMapPainter painter(threads);
+            const std::atomic<bool> raised{true};
+            EXPECT_FALSE(painter.Paint(image, document->Layers(), fitted, PaintStop{&raised}));
+            EXPECT_FALSE(painter.Paint(image, document->Layers(), fitted,
+                                       PaintStop{nullptr, PaintStop::Clock::now() - std::chrono::seconds(1)}));
+            // Given up or not, the painter paints the next picture whole.
+            const std::atomic<bool> lowered{false};
+            EXPECT_TRUE(painter.Paint(image, document->Layers(), fitted, PaintStop{&lowered}));
+            MapPainter reference;
+            EXPECT_TRUE(image == PaintedBy(reference, *document, fitted));
+        }
     }
     // A small map is never given up for the clock: it asks only after a thousand records.
     const auto small = ManyShapes(ShapeKind::Polygons, 100);

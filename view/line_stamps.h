@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace quenby {
+
+// Small polylines drawn by stamping the pixels Qt drew for the same shape before. Qt's drawing
+// of a polyline costs about a microsecond however short it is, and seen from far away a big
+// file is hundreds of thousands of polylines of a few pixels, most of them of a shape drawn
+// before. A polyline of whole pixels lights the same pixels wherever it is moved by whole
+// pixels, as long as no edge of the image clips it, and the map's polylines all take the one
+// opaque pen, so setting those pixels gives the picture Qt gives. A shape not seen before is
+// drawn by Qt once, off to the side, and its pixels are kept for the next ones.
+// One paint at a time, on one thread; the stamps are kept from one paint to the next.
+class LineStamps {
+public:
+    // True when target is painted pixel for pixel, as the stamps are.
+    static bool Suits(const QImage& target);
+
+    // Stamps go into target from now on, until End. target must stay alive meanwhile.
+    void Begin(QImage& target);
+    void End();
+
+    // Draws the polyline through points[0..count) (count >= 2, in the map's style) into the
+    // target and returns true, unless it is too large or too near an edge: false, and nothing
+    // is drawn.
+    bool Draw(const QPoint* points, int count);
+
+private:
+    static constexpr int MaxSpan = 16;   // of a stamped polyline's points, along either axis
+    static constexpr int MaxPoints = 16;
+    static constexpr int Reach = 2;      // Qt's pen reaches this far beyond the points, at most
+    static constexpr std::size_t MaxShapes = 65536;
+
+    struct Stamp {
+        std::uint32_t First = 0; // in pixels_
+        std::uint32_t Count = 0;
+    };
+
+    const Stamp* Learn(std::string&& key, const QPoint* points, int count);
+
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    std::unordered_map<std::string, Stamp> shapes_;  // by the points' offsets from the first
+    std::vector<std::pair<std::int8_t, std::int8_t>> pixels_; // offsets from the first point
+    QImage scratch_;
+    std::optional<QPainter> scratchPainter_;
+};
+
+} // namespace quenby
