@@ -62,10 +62,17 @@ std::uint32_t Rows(const Document& document)
     return static_cast<std::uint32_t>(document.ShownCount());
 }
 
-// The column's texts as lines, written once beside the data for the peers.
+// Where the peers' inputs go: $QUENBY_BENCH_SCRATCH, else beside the data.
+std::string ScratchFolder()
+{
+    const char* folder = std::getenv("QUENBY_BENCH_SCRATCH");
+    return folder != nullptr && *folder != 0 ? std::string(folder) : DataFolder();
+}
+
+// The column's texts as lines, written once for the peers.
 std::string ColumnLines(const Document& document, const char* name)
 {
-    const std::string path = DataFolder() + "/column-" + name + ".txt";
+    const std::string path = ScratchFolder() + "/column-" + name + ".txt";
     if (std::ifstream(path).good())
         return path;
     const TESRIAttribute& column = *document.DataSet().Attributes()->GetAttribute(ColumnOf(document, name));
