@@ -81,9 +81,12 @@ TEST(TableSort, ManyRowsAgreeWithAnIndependentStableSort)
     for (int i = 0; i < 20000; ++i) {
         const unsigned a = next(), b = next();
         const std::string number = a % 50 == 0 ? "" : std::to_string(static_cast<int>(a) - 500) + "." + std::to_string(b % 10);
-        rows.push_back({number, std::string(prefixes[b % 4]) + std::to_string(a % 300)});
+        // NAME repeats few texts, LABEL is nearly all distinct: the two ways texts are sorted.
+        rows.push_back({number, std::string(prefixes[b % 4]) + std::to_string(a % 300),
+                        std::string(prefixes[a % 4]) + std::to_string(i * 7 % 19000)});
     }
-    const auto document = test::TableDocument({{"NUM", 'N', 10, 1}, {"NAME", 'C', 20}}, rows);
+    const auto document =
+        test::TableDocument({{"NUM", 'N', 10, 1}, {"NAME", 'C', 20}, {"LABEL", 'C', 20}}, rows);
 
     std::vector<std::uint32_t> expected(rows.size());
     std::iota(expected.begin(), expected.end(), 0u);
@@ -100,6 +103,16 @@ TEST(TableSort, ManyRowsAgreeWithAnIndependentStableSort)
     std::stable_sort(expected.begin(), expected.end(),
                      [&](auto a, auto b) { return collator.compare(textOf(b), textOf(a)) < 0; });
     EXPECT_EQ(Sorted(*document, 1, SortDirection::Descending), expected);
+
+    for (const SortDirection direction : {SortDirection::Ascending, SortDirection::Descending}) {
+        std::iota(expected.begin(), expected.end(), 0u);
+        const auto labelOf = [&](std::uint32_t r) { return QString::fromLatin1(rows[r][2]); };
+        std::stable_sort(expected.begin(), expected.end(), [&](auto a, auto b) {
+            const int c = collator.compare(labelOf(a), labelOf(b));
+            return direction == SortDirection::Ascending ? c < 0 : c > 0;
+        });
+        EXPECT_EQ(Sorted(*document, 2, direction), expected);
+    }
 }
 
 TEST(TableSort, RowsPastTheTableCountAsBlank)
