@@ -91,7 +91,7 @@ void TableTools::Sort(int col, SortDirection direction)
             const auto count = static_cast<std::uint32_t>(document->ShownCount());
             auto rows = std::make_shared<const std::vector<std::uint32_t>>(
                 SortRows(*document->DataSet().Attributes()->GetAttribute(col), count, direction, order, control));
-            auto built = std::make_shared<RowOrder>(count, rows.get(), matches.get());
+            auto built = std::make_shared<RowOrder>(count, rows, matches.get());
             return [this, rows, built, col, direction] {
                 sorted_ = rows;
                 sortCol_ = col;
@@ -133,7 +133,7 @@ void TableTools::Filter(const QString& condition)
             const auto count = static_cast<std::uint32_t>(document->ShownCount());
             auto matches = std::make_shared<const std::vector<std::uint8_t>>(FilterRows(
                 *expression, *document->DataSet().Attributes(), count, document->Decoder().Name(), control));
-            auto built = std::make_shared<RowOrder>(count, sorted.get(), matches.get());
+            auto built = std::make_shared<RowOrder>(count, sorted, matches.get());
             return [this, matches, built] {
                 matches_ = matches;
                 order_ = std::move(*built);
@@ -288,7 +288,7 @@ void TableTools::JobDone(std::uint64_t job, Finish finish)
 void TableTools::Rebuild()
 {
     const std::uint32_t count = document_ ? static_cast<std::uint32_t>(document_->ShownCount()) : 0;
-    order_ = RowOrder(count, sorted_.get(), matches_.get());
+    order_ = RowOrder(count, sorted_, matches_.get());
     UpdateStatus();
     emit orderChanged();
 }

@@ -86,8 +86,18 @@ std::string ColumnLines(const Document& document, const char* name)
     return path;
 }
 
+// QUENBY_BENCH_PEERS=0 leaves the peers out (their figures then read 0), for quick comparisons
+// of our side alone.
+bool PeersWanted()
+{
+    const char* wanted = std::getenv("QUENBY_BENCH_PEERS");
+    return wanted == nullptr || std::string(wanted) != "0";
+}
+
 double PeerSeconds(const std::string& command)
 {
+    if (!PeersWanted())
+        return 0;
     return Seconds([&] {
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("failed: " + command);

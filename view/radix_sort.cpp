@@ -14,6 +14,8 @@ namespace {
 constexpr int DigitBits = 11;
 constexpr int Passes = (64 + DigitBits - 1) / DigitBits; // 6
 constexpr std::size_t Buckets = std::size_t{1} << DigitBits;
+// Entries between two looks at the cancel flag: a few milliseconds' work.
+constexpr std::size_t CheckEvery = std::size_t{1} << 19;
 
 } // namespace
 
@@ -26,11 +28,12 @@ void RadixSortByKey(KeyedRow* entries, KeyedRow* scratch, std::size_t count, Wor
     for (auto& c : counts)
         c.fill(0);
     for (std::size_t i = 0; i < count; ++i) {
+        if (i % CheckEvery == 0)
+            control.ThrowIfCancelled();
         const std::uint64_t key = entries[i].key;
         for (int pass = 0; pass < Passes; ++pass)
             ++counts[pass][(key >> (pass * DigitBits)) & (Buckets - 1)];
     }
-    control.ThrowIfCancelled();
 
     KeyedRow* from = entries;
     KeyedRow* to = scratch;
@@ -42,10 +45,13 @@ void RadixSortByKey(KeyedRow* entries, KeyedRow* scratch, std::size_t count, Wor
         for (auto& c : starts)
             sum += std::exchange(c, sum);
         const int shift = pass * DigitBits;
-        for (std::size_t i = 0; i < count; ++i)
-            to[starts[(from[i].key >> shift) & (Buckets - 1)]++] = from[i];
+        for (std::size_t block = 0; block < count; block += CheckEvery) {
+            control.ThrowIfCancelled();
+            const std::size_t end = std::min(count, block + CheckEvery);
+            for (std::size_t i = block; i < end; ++i)
+                to[starts[(from[i].key >> shift) & (Buckets - 1)]++] = from[i];
+        }
         std::swap(from, to);
-        control.ThrowIfCancelled();
     }
     if (from != entries)
         std::copy(from, from + count, entries);

@@ -16,8 +16,7 @@ static_assert(sizeof(KeyedRow) == 12);
 
 // Sorts entries[0..count) by key, stably (entries of equal keys keep their order), with
 // scratch room for as many entries. Digits that every key shares cost nothing. Checks
-// control between passes (throws WorkCancelled); a pass over a few million entries takes a
-// few tens of milliseconds.
+// control every half a million entries or so (throws WorkCancelled).
 void RadixSortByKey(KeyedRow* entries, KeyedRow* scratch, std::size_t count, WorkControl& control);
 
 } // namespace quenby

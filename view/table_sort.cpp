@@ -252,8 +252,12 @@ bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, con
     std::vector<std::uint32_t> byKey(all.size());
     for (std::uint32_t i = 0; i < byKey.size(); ++i)
         byKey[i] = i;
-    std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-    control.ThrowIfCancelled();
+    std::uint64_t comparisons = 0;
+    std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if ((++comparisons & 0xFFFF) == 0)
+            control.ThrowIfCancelled(); // leaves byKey shuffled, which nobody sees then
+        return keys[a] < keys[b];
+    });
     std::vector<std::uint32_t> rank(all.size());
     std::uint32_t next = 0;
     for (std::size_t i = 0; i < byKey.size(); ++i) {
@@ -263,9 +267,12 @@ bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, con
     }
     const auto keyOf = [&](std::uint32_t id) -> std::uint64_t { return descending ? next - rank[id] : rank[id]; };
     const std::uint64_t middle = rowCount / 2; // as RunInTwoHalves splits
-    for (std::uint64_t row = 0; row < rowCount; ++row)
+    for (std::uint64_t row = 0; row < rowCount; ++row) {
+        if ((row & 0xFFFFF) == 0)
+            control.ThrowIfCancelled();
         entries[row].key = keyOf(row < middle ? static_cast<std::uint32_t>(entries[row].key)
                                               : secondToAll[static_cast<std::size_t>(entries[row].key)]);
+    }
     return true;
 }
 
