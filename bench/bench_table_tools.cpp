@@ -242,16 +242,40 @@ void EventLoopStall(benchmark::State& state)
     tools.SetDocument(document);
     const int value = ColumnOf(*document, "VALUE");
     const int name = ColumnOf(*document, "NAME");
+    // A shown grid, as in the window: it repaints its rows (read from the table) as the tools
+    // report progress and change the order.
+    const TESRIAttributes& columns = *document->DataSet().Attributes();
+    grid->SetCellText([&](int col, int row) {
+        const TESRIAttribute* column = columns.GetAttribute(col);
+        if (row == 0)
+            return tools.HeaderText(col, QString::fromLatin1(column->Name));
+        return QString::fromStdString(column->ValueText(tools.RecordOfRow(row - 1)));
+    });
+    const auto showRows = [&] {
+        grid->SetRowCount(static_cast<int>(tools.Order().RowCount()) + 1);
+        grid->SetFixedRows(1);
+    };
+    grid->SetColCount(columns.Count());
+    showRows();
+    QObject::connect(&tools, &TableTools::orderChanged, showRows);
+    grid->setGeometry(0, 0, 640, 400);
+    window.resize(640, 400);
+    window.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 300) // exposed and painted once
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     for (auto _ : state) {
         double worst = 0;
-        const auto measure = [&](const std::function<void()>& start) {
+        const auto measure = [&](const char* name, const std::function<void()>& start) {
+            double longest = 0;
             QElapsedTimer clock;
             QTimer ticks;
             ticks.setInterval(1);
             qint64 last = 0;
             QObject::connect(&ticks, &QTimer::timeout, [&] {
                 const qint64 now = clock.nsecsElapsed();
-                worst = std::max(worst, (now - last) / 1e6);
+                longest = std::max(longest, (now - last) / 1e6);
                 last = now;
             });
             clock.start();
@@ -261,13 +285,23 @@ void EventLoopStall(benchmark::State& state)
             while (tools.Working())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             QCoreApplication::processEvents();
+            state.counters[name] = longest;
+            worst = std::max(worst, longest);
         };
+        // The loop alone, for a measure of what the machine's other work costs it.
+        measure("stall_idle_ms", [] {
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        });
+        worst = 0;
         const double total = Seconds([&] {
-            measure([&] { tools.Sort(value, SortDirection::Ascending); });
-            measure([&] { tools.Sort(name, SortDirection::Descending); });
-            measure([&] { tools.Filter(QStringLiteral("\"VALUE\" > 0")); });
-            measure([&] { tools.ShowStatistics(value); });
-            measure([&] { tools.Filter({}); tools.Sort(-1, SortDirection::Ascending); });
+            measure("stall_sort_number_ms", [&] { tools.Sort(value, SortDirection::Ascending); });
+            measure("stall_sort_text_ms", [&] { tools.Sort(name, SortDirection::Descending); });
+            measure("stall_filter_ms", [&] { tools.Filter(QStringLiteral("\"VALUE\" > 0")); });
+            measure("stall_statistics_ms", [&] { tools.ShowStatistics(value); });
+            measure("stall_clear_ms", [&] { tools.Filter({}); tools.Sort(-1, SortDirection::Ascending); });
         });
         state.SetIterationTime(total);
         state.counters["longest_stall_ms"] = worst;
