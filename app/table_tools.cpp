@@ -218,8 +218,15 @@ bool TableTools::Escape()
 
 void TableTools::Cancel()
 {
-    if (StopWork())
-        UpdateStatus();
+    const QString stopped = working_;
+    if (!StopWork())
+        return;
+    // What the stopped work showed gives way to what holds again.
+    if (stopped == tr("Filtering"))
+        bar_->SetStatus(matches_ ? CountText() : QString());
+    if (stopped == tr("Statistics") && statistics_)
+        statistics_->SetText(tr("Cancelled"));
+    UpdateStatus();
 }
 
 bool TableTools::StopWork()

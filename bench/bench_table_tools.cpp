@@ -10,6 +10,8 @@
 #include "app/table_tools.h"
 #include "view/column_statistics.h"
 #include "view/document.h"
+#include "view/parallel_map_painter.h"
+#include "view/view_transform.h"
 #include "view/filter_expression.h"
 #include "view/table_filter.h"
 #include "view/table_sort.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -230,6 +233,37 @@ void Statistics(benchmark::State& state)
     }
 }
 
+// The map once a filter showing half the points is on, against the whole map, both drawn by
+// two threads in turn: the filtered picture should cost no more than the plain one.
+void FilteredMap(benchmark::State& state)
+{
+    const auto document = TheDocument();
+    const FilterExpression expression(QStringLiteral("\"VALUE\" > 0"), *document->DataSet().Attributes());
+    WorkControl control;
+    const auto shown = std::make_shared<const RecordMask>(FilterRows(
+        expression, *document->DataSet().Attributes(), Rows(*document), document->Decoder().Name(), control));
+    constexpr int Width = 643, Height = 344;
+    const MapView fitted = FitToExtent(*document->Extent(), Width, Height, 0);
+    QImage image(Width, Height, QImage::Format_RGB32);
+    ParallelMapPainter twoThreads(2);
+    for (auto _ : state) {
+        std::vector<double> filtered, whole;
+        for (int round = 0; round <= Rounds; ++round) {
+            const double f = Seconds([&] { twoThreads.Paint(image, document->Layers(), ScreenMapping(fitted, shown)); });
+            const double w = Seconds([&] { twoThreads.Paint(image, document->Layers(), fitted); });
+            if (round == 0)
+                continue;
+            filtered.push_back(f);
+            whole.push_back(w);
+        }
+        state.SetIterationTime(Median(filtered));
+        state.counters["filtered_map_ms"] = 1e3 * Median(filtered);
+        state.counters["whole_map_ms"] = 1e3 * Median(whole);
+        state.counters["ratio_to_whole"] = Median(filtered) / Median(whole);
+        state.counters["ratio_target"] = 1.1;
+    }
+}
+
 // The grid's tools as the window runs them; the event loop ticks every millisecond meanwhile
 // and the longest gap between ticks is its longest stall.
 void EventLoopStall(benchmark::State& state)
@@ -316,6 +350,7 @@ BENCHMARK(SortTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMilliseco
 BENCHMARK(FilterNumbers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterLike)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Statistics)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilteredMap)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EventLoopStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

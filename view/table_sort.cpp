@@ -354,6 +354,7 @@ std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t 
     while (right < rowCount)
         rows[out++] = entries[right++].row;
     control.AddDone(rowCount - rowCount / 2);
+    control.ThrowIfCancelled(); // also when it came after the last look at it
     return rows;
 }
 

@@ -2,6 +2,9 @@
 
 #include "table_fixture.h"
 
+#include "view/column_statistics.h"
+#include "view/filter_expression.h"
+#include "view/table_filter.h"
 #include "view/work_control.h"
 
 #include "esri/attributes.h"
@@ -133,6 +136,40 @@ TEST(TableSort, CancelledSortThrows)
     const TESRIAttribute& column = *document->DataSet().Attributes()->GetAttribute(0);
     EXPECT_THROW(SortRows(column, 10000, SortDirection::Ascending, TextOrder{"windows-1252", QLocale()}, control),
                  WorkCancelled);
+}
+
+// Work stopped at any point throws, whichever way a column is sorted, filtered or counted.
+TEST(TableSort, WorkCancelledHalfWayThrowsAtEachStage)
+{
+    constexpr std::uint32_t Rows = 20000;
+    std::vector<std::vector<std::string>> rows;
+    for (std::uint32_t i = 0; i < Rows; ++i)
+        rows.push_back({std::to_string(i % 977), "code " + std::to_string(i % 50), "label " + std::to_string(i)});
+    const auto document = test::TableDocument({{"NUM", 'N', 6}, {"CODE", 'C', 10}, {"LABEL", 'C', 12}}, rows);
+    const TESRIAttributes& columns = *document->DataSet().Attributes();
+    const FilterExpression expression(QStringLiteral("LABEL LIKE '%7%' OR NUM > 3"), columns);
+    // Steps done by then: within the first scan, after it, after the sort of the halves.
+    for (const std::uint64_t after : {std::uint64_t{1}, std::uint64_t{Rows / 2}, std::uint64_t{Rows + 1},
+                                      std::uint64_t{Rows + Rows / 2}}) {
+        SCOPED_TRACE(after);
+        for (int col = 0; col < 3; ++col) {
+            WorkControl control;
+            control.CancelAfter(after);
+            EXPECT_THROW(SortRows(*columns.GetAttribute(col), Rows, SortDirection::Ascending,
+                                  TextOrder{"windows-1252", QLocale()}, control),
+                         WorkCancelled)
+                << "column " << col;
+        }
+        if (after <= Rows / 2) {
+            WorkControl filter;
+            filter.CancelAfter(after);
+            EXPECT_THROW(FilterRows(expression, columns, Rows, "windows-1252", filter), WorkCancelled);
+            WorkControl statistics;
+            statistics.CancelAfter(after);
+            EXPECT_THROW(ComputeColumnStatistics(*columns.GetAttribute(1), Rows, nullptr, "windows-1252", statistics),
+                         WorkCancelled);
+        }
+    }
 }
 
 } // namespace
