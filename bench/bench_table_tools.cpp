@@ -140,12 +140,12 @@ void SortNumbers(benchmark::State& state)
     }
 }
 
-void SortTexts(benchmark::State& state)
+// A text column in the locale's order beside GNU sort in the same locale (the process's).
+void SortTextColumn(benchmark::State& state, const char* field)
 {
     const auto document = TheDocument();
-    const TESRIAttribute& column = *document->DataSet().Attributes()->GetAttribute(ColumnOf(*document, "NAME"));
-    const std::string lines = ColumnLines(*document, "NAME");
-    // The same locale as ours: the process's (C.UTF-8 where no other is installed).
+    const TESRIAttribute& column = *document->DataSet().Attributes()->GetAttribute(ColumnOf(*document, field));
+    const std::string lines = ColumnLines(*document, field);
     const std::string peer = "sort --parallel=2 -S 1G '" + lines + "' > /dev/null";
     for (auto _ : state) {
         std::vector<double> ours, theirs;
@@ -167,6 +167,18 @@ void SortTexts(benchmark::State& state)
         state.counters["ratio_to_peer"] = Median(ours) / Median(theirs);
         state.counters["ratio_target"] = 0.5;
     }
+}
+
+// NAME: ten million distinct texts ("Feature 1234567").
+void SortTexts(benchmark::State& state)
+{
+    SortTextColumn(state, "NAME");
+}
+
+// CODE: texts that repeat, as most columns' do.
+void SortCodes(benchmark::State& state)
+{
+    SortTextColumn(state, "CODE");
 }
 
 void Filter(benchmark::State& state, const char* condition, const char* field, const std::string& awkProgram,
@@ -347,6 +359,7 @@ void EventLoopStall(benchmark::State& state)
 
 BENCHMARK(SortNumbers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortCodes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterNumbers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterLike)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Statistics)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

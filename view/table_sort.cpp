@@ -193,7 +193,10 @@ bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, con
         ScanColumn(column, 0, std::min(rowCount, SampleRows), sampling, [&](std::uint64_t, std::string_view field) {
             sample.try_emplace(std::string(TrimmedFieldText(field, column.FieldType)), 0);
         });
-        if (sample.size() > std::min(rowCount, SampleRows) / 8)
+        // Nearly all distinct (names, identifiers): ranks would gain nothing. Codes repeat
+        // far less within a sample than over the column, so the bar is set high; a half that
+        // meets too many texts gives up below.
+        if (sample.size() > std::min(rowCount, SampleRows) / 10 * 9)
             return false;
     }
     control.ThrowIfCancelled();
