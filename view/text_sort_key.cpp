@@ -34,8 +34,9 @@ std::size_t TextSortKeys::KeyInto(std::string_view text, std::size_t capacity)
     std::int32_t length = 0;
     if (asciiAsAscii_ && AllAscii(text)) {
         widened_.assign(text.begin(), text.end());
+        widened_.push_back(0); // never an empty vector's null pointer
         chars = reinterpret_cast<const UChar*>(widened_.data());
-        length = static_cast<std::int32_t>(widened_.size());
+        length = static_cast<std::int32_t>(text.size());
     } else {
         decoded = decoder_.Decode(text);
         chars = reinterpret_cast<const UChar*>(decoded.utf16());
