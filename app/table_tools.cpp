@@ -54,8 +54,9 @@ void TableTools::SetDocument(std::shared_ptr<const Document> document)
 
 QString TableTools::HeaderText(int col, const QString& name) const
 {
+    // The share done first: a column is 64 pixels wide until the user widens it.
     if (control_ && workingCol_ == col)
-        return QStringLiteral("%1 (%2 %3 %)").arg(name, working_).arg(static_cast<int>(control_->Progress() * 100));
+        return QStringLiteral("%1 %: %2").arg(static_cast<int>(control_->Progress() * 100)).arg(name);
     if (col == sortCol_)
         return name + (sortDirection_ == SortDirection::Ascending ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC"));
     return name;

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace quenby::test {
 namespace {
@@ -173,6 +174,10 @@ TEST_F(TableTest, EscapeStopsASortAFilterOrStatisticsUnderWayAndKeepsWhatWasShow
     };
     QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(0, 0)); // sort by NAME
     ASSERT_TRUE(form->Table().Working());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+ %: NAME$"))
+                    .match(form->Table().HeaderText(0, QStringLiteral("NAME")))
+                    .hasMatch())
+        << "the share done, where a narrow column still shows it";
     QTest::keyClick(Grid(), Qt::Key_Escape);
     expectAsBefore("sort");
 
