@@ -92,6 +92,8 @@ public:
     // Ctrl+F, F3, Escape, Ctrl+C, Ctrl+Shift+C.
     void Find1Click();
     void FindNext1Click();
+    // The find bar found record: select it and pan the map to it when it lies outside the view.
+    void FindFound(int record);
     void Escape1Click();
     void CopyCell1Click();
     void CopyRecord1Click();

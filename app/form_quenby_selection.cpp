@@ -28,7 +28,7 @@ void TFormQuenby::CreateRecordCommands()
     FindBar1 = new FindBar(this, Splitter1);
     FindBar1->setObjectName(QStringLiteral("FindBar1"));
     connect(FindBar1, &FindBar::nextRequested, this, [this] { FindNext1Click(); });
-    connect(FindBar1, &FindBar::found, this, [this](int record) { SelectRecord(record, true); });
+    connect(FindBar1, &FindBar::found, this, [this](int record) { FindFound(record); });
     // Keys of the whole window, without menu entries.
     const auto command = [this](const QKeySequence& keys, void (TFormQuenby::*handler)()) {
         auto* action = new QAction(this);
@@ -145,6 +145,19 @@ void TFormQuenby::grdCellActivated(int, int ARow)
     if (const std::optional<TRect> bounds = RecordBounds(FDocument->Layers(), *record)) {
         img->Map().SetView(ZoomToBounds(View(), *bounds));
         img->update();
+    }
+}
+
+void TFormQuenby::FindFound(int record)
+{
+    SelectRecord(record, true);
+    // A record found outside the map's view is brought into it by a pan; the scale stays.
+    if (const std::optional<TRect> bounds = RecordBounds(FDocument->Layers(), record)) {
+        const MapView panned = PanToBounds(View(), *bounds);
+        if (!(panned == View())) {
+            img->Map().SetView(panned);
+            img->update();
+        }
     }
 }
 

@@ -54,8 +54,9 @@ void TableTools::SetDocument(std::shared_ptr<const Document> document)
 
 QString TableTools::HeaderText(int col, const QString& name) const
 {
+    // The share done first: a column is 64 pixels wide until the user widens it.
     if (control_ && workingCol_ == col)
-        return QStringLiteral("%1 (%2 %3 %)").arg(name, working_).arg(static_cast<int>(control_->Progress() * 100));
+        return QStringLiteral("%1 %: %2").arg(static_cast<int>(control_->Progress() * 100)).arg(name);
     if (col == sortCol_)
         return name + (sortDirection_ == SortDirection::Ascending ? QStringLiteral(" \u25B2") : QStringLiteral(" \u25BC"));
     return name;
@@ -91,7 +92,7 @@ void TableTools::Sort(int col, SortDirection direction)
             const auto count = static_cast<std::uint32_t>(document->ShownCount());
             auto rows = std::make_shared<const std::vector<std::uint32_t>>(
                 SortRows(*document->DataSet().Attributes()->GetAttribute(col), count, direction, order, control));
-            auto built = std::make_shared<RowOrder>(count, rows.get(), matches.get());
+            auto built = std::make_shared<RowOrder>(count, rows, matches.get());
             return [this, rows, built, col, direction] {
                 sorted_ = rows;
                 sortCol_ = col;
@@ -133,7 +134,7 @@ void TableTools::Filter(const QString& condition)
             const auto count = static_cast<std::uint32_t>(document->ShownCount());
             auto matches = std::make_shared<const std::vector<std::uint8_t>>(FilterRows(
                 *expression, *document->DataSet().Attributes(), count, document->Decoder().Name(), control));
-            auto built = std::make_shared<RowOrder>(count, sorted.get(), matches.get());
+            auto built = std::make_shared<RowOrder>(count, sorted, matches.get());
             return [this, matches, built] {
                 matches_ = matches;
                 order_ = std::move(*built);
@@ -218,8 +219,15 @@ bool TableTools::Escape()
 
 void TableTools::Cancel()
 {
-    if (StopWork())
-        UpdateStatus();
+    const QString stopped = working_;
+    if (!StopWork())
+        return;
+    // What the stopped work showed gives way to what holds again.
+    if (stopped == tr("Filtering"))
+        bar_->SetStatus(matches_ ? CountText() : QString());
+    if (stopped == tr("Statistics") && statistics_)
+        statistics_->SetText(tr("Cancelled"));
+    UpdateStatus();
 }
 
 bool TableTools::StopWork()
@@ -288,7 +296,7 @@ void TableTools::JobDone(std::uint64_t job, Finish finish)
 void TableTools::Rebuild()
 {
     const std::uint32_t count = document_ ? static_cast<std::uint32_t>(document_->ShownCount()) : 0;
-    order_ = RowOrder(count, sorted_.get(), matches_.get());
+    order_ = RowOrder(count, sorted_, matches_.get());
     UpdateStatus();
     emit orderChanged();
 }

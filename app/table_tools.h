@@ -47,7 +47,8 @@ public:
     int RowOfRecord(std::int64_t record) const { return order_.RowOfRecord(record); }
     // One byte per record, 0 where the filter leaves it out; null without a filter.
     const std::shared_ptr<const std::vector<std::uint8_t>>& Shown() const { return matches_; }
-    // The header text of column col: its name with the sort's arrow, or the work's progress.
+    // The header text of column col: its name with the sort's arrow, or while it is being
+    // sorted the share done before it ("40 %: NAME").
     QString HeaderText(int col, const QString& name) const;
     int SortColumn() const { return sortCol_; }
     SortDirection SortOrder() const { return sortDirection_; }

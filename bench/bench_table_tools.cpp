@@ -10,6 +10,8 @@
 #include "app/table_tools.h"
 #include "view/column_statistics.h"
 #include "view/document.h"
+#include "view/parallel_map_painter.h"
+#include "view/view_transform.h"
 #include "view/filter_expression.h"
 #include "view/table_filter.h"
 #include "view/table_sort.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -62,10 +65,17 @@ std::uint32_t Rows(const Document& document)
     return static_cast<std::uint32_t>(document.ShownCount());
 }
 
-// The column's texts as lines, written once beside the data for the peers.
+// Where the peers' inputs go: $QUENBY_BENCH_SCRATCH, else beside the data.
+std::string ScratchFolder()
+{
+    const char* folder = std::getenv("QUENBY_BENCH_SCRATCH");
+    return folder != nullptr && *folder != 0 ? std::string(folder) : DataFolder();
+}
+
+// The column's texts as lines, written once for the peers.
 std::string ColumnLines(const Document& document, const char* name)
 {
-    const std::string path = DataFolder() + "/column-" + name + ".txt";
+    const std::string path = ScratchFolder() + "/column-" + name + ".txt";
     if (std::ifstream(path).good())
         return path;
     const TESRIAttribute& column = *document.DataSet().Attributes()->GetAttribute(ColumnOf(document, name));
@@ -79,8 +89,18 @@ std::string ColumnLines(const Document& document, const char* name)
     return path;
 }
 
+// QUENBY_BENCH_PEERS=0 leaves the peers out (their figures then read 0), for quick comparisons
+// of our side alone.
+bool PeersWanted()
+{
+    const char* wanted = std::getenv("QUENBY_BENCH_PEERS");
+    return wanted == nullptr || std::string(wanted) != "0";
+}
+
 double PeerSeconds(const std::string& command)
 {
+    if (!PeersWanted())
+        return 0;
     return Seconds([&] {
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("failed: " + command);
@@ -120,12 +140,12 @@ void SortNumbers(benchmark::State& state)
     }
 }
 
-void SortTexts(benchmark::State& state)
+// A text column in the locale's order beside GNU sort in the same locale (the process's).
+void SortTextColumn(benchmark::State& state, const char* field)
 {
     const auto document = TheDocument();
-    const TESRIAttribute& column = *document->DataSet().Attributes()->GetAttribute(ColumnOf(*document, "NAME"));
-    const std::string lines = ColumnLines(*document, "NAME");
-    // The same locale as ours: the process's (C.UTF-8 where no other is installed).
+    const TESRIAttribute& column = *document->DataSet().Attributes()->GetAttribute(ColumnOf(*document, field));
+    const std::string lines = ColumnLines(*document, field);
     const std::string peer = "sort --parallel=2 -S 1G '" + lines + "' > /dev/null";
     for (auto _ : state) {
         std::vector<double> ours, theirs;
@@ -147,6 +167,18 @@ void SortTexts(benchmark::State& state)
         state.counters["ratio_to_peer"] = Median(ours) / Median(theirs);
         state.counters["ratio_target"] = 0.5;
     }
+}
+
+// NAME: ten million distinct texts ("Feature 1234567").
+void SortTexts(benchmark::State& state)
+{
+    SortTextColumn(state, "NAME");
+}
+
+// CODE: texts that repeat, as most columns' do.
+void SortCodes(benchmark::State& state)
+{
+    SortTextColumn(state, "CODE");
 }
 
 void Filter(benchmark::State& state, const char* condition, const char* field, const std::string& awkProgram,
@@ -213,6 +245,37 @@ void Statistics(benchmark::State& state)
     }
 }
 
+// The map once a filter showing half the points is on, against the whole map, both drawn by
+// two threads in turn: the filtered picture should cost no more than the plain one.
+void FilteredMap(benchmark::State& state)
+{
+    const auto document = TheDocument();
+    const FilterExpression expression(QStringLiteral("\"VALUE\" > 0"), *document->DataSet().Attributes());
+    WorkControl control;
+    const auto shown = std::make_shared<const RecordMask>(FilterRows(
+        expression, *document->DataSet().Attributes(), Rows(*document), document->Decoder().Name(), control));
+    constexpr int Width = 643, Height = 344;
+    const MapView fitted = FitToExtent(*document->Extent(), Width, Height, 0);
+    QImage image(Width, Height, QImage::Format_RGB32);
+    ParallelMapPainter twoThreads(2);
+    for (auto _ : state) {
+        std::vector<double> filtered, whole;
+        for (int round = 0; round <= Rounds; ++round) {
+            const double f = Seconds([&] { twoThreads.Paint(image, document->Layers(), ScreenMapping(fitted, shown)); });
+            const double w = Seconds([&] { twoThreads.Paint(image, document->Layers(), fitted); });
+            if (round == 0)
+                continue;
+            filtered.push_back(f);
+            whole.push_back(w);
+        }
+        state.SetIterationTime(Median(filtered));
+        state.counters["filtered_map_ms"] = 1e3 * Median(filtered);
+        state.counters["whole_map_ms"] = 1e3 * Median(whole);
+        state.counters["ratio_to_whole"] = Median(filtered) / Median(whole);
+        state.counters["ratio_target"] = 1.1;
+    }
+}
+
 // The grid's tools as the window runs them; the event loop ticks every millisecond meanwhile
 // and the longest gap between ticks is its longest stall.
 void EventLoopStall(benchmark::State& state)
@@ -225,16 +288,40 @@ void EventLoopStall(benchmark::State& state)
     tools.SetDocument(document);
     const int value = ColumnOf(*document, "VALUE");
     const int name = ColumnOf(*document, "NAME");
+    // A shown grid, as in the window: it repaints its rows (read from the table) as the tools
+    // report progress and change the order.
+    const TESRIAttributes& columns = *document->DataSet().Attributes();
+    grid->SetCellText([&](int col, int row) {
+        const TESRIAttribute* column = columns.GetAttribute(col);
+        if (row == 0)
+            return tools.HeaderText(col, QString::fromLatin1(column->Name));
+        return QString::fromStdString(column->ValueText(tools.RecordOfRow(row - 1)));
+    });
+    const auto showRows = [&] {
+        grid->SetRowCount(static_cast<int>(tools.Order().RowCount()) + 1);
+        grid->SetFixedRows(1);
+    };
+    grid->SetColCount(columns.Count());
+    showRows();
+    QObject::connect(&tools, &TableTools::orderChanged, showRows);
+    grid->setGeometry(0, 0, 640, 400);
+    window.resize(640, 400);
+    window.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 300) // exposed and painted once
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     for (auto _ : state) {
         double worst = 0;
-        const auto measure = [&](const std::function<void()>& start) {
+        const auto measure = [&](const char* name, const std::function<void()>& start) {
+            double longest = 0;
             QElapsedTimer clock;
             QTimer ticks;
             ticks.setInterval(1);
             qint64 last = 0;
             QObject::connect(&ticks, &QTimer::timeout, [&] {
                 const qint64 now = clock.nsecsElapsed();
-                worst = std::max(worst, (now - last) / 1e6);
+                longest = std::max(longest, (now - last) / 1e6);
                 last = now;
             });
             clock.start();
@@ -244,13 +331,23 @@ void EventLoopStall(benchmark::State& state)
             while (tools.Working())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             QCoreApplication::processEvents();
+            state.counters[name] = longest;
+            worst = std::max(worst, longest);
         };
+        // The loop alone, for a measure of what the machine's other work costs it.
+        measure("stall_idle_ms", [] {
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        });
+        worst = 0;
         const double total = Seconds([&] {
-            measure([&] { tools.Sort(value, SortDirection::Ascending); });
-            measure([&] { tools.Sort(name, SortDirection::Descending); });
-            measure([&] { tools.Filter(QStringLiteral("\"VALUE\" > 0")); });
-            measure([&] { tools.ShowStatistics(value); });
-            measure([&] { tools.Filter({}); tools.Sort(-1, SortDirection::Ascending); });
+            measure("stall_sort_number_ms", [&] { tools.Sort(value, SortDirection::Ascending); });
+            measure("stall_sort_text_ms", [&] { tools.Sort(name, SortDirection::Descending); });
+            measure("stall_filter_ms", [&] { tools.Filter(QStringLiteral("\"VALUE\" > 0")); });
+            measure("stall_statistics_ms", [&] { tools.ShowStatistics(value); });
+            measure("stall_clear_ms", [&] { tools.Filter({}); tools.Sort(-1, SortDirection::Ascending); });
         });
         state.SetIterationTime(total);
         state.counters["longest_stall_ms"] = worst;
@@ -262,9 +359,11 @@ void EventLoopStall(benchmark::State& state)
 
 BENCHMARK(SortNumbers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortTexts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortCodes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterNumbers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterLike)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Statistics)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilteredMap)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EventLoopStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -108,6 +108,8 @@ ColumnStatistics ComputeColumnStatistics(const TESRIAttribute& column, std::uint
         });
     });
 
+    control.ThrowIfCancelled(); // also when it came after the last look at it
+
     ColumnStatistics result;
     result.name = QString::fromLatin1(column.Name);
     result.type = type;
@@ -129,7 +131,6 @@ ColumnStatistics ComputeColumnStatistics(const TESRIAttribute& column, std::uint
         return result;
     }
 
-    control.ThrowIfCancelled();
     auto& values = halves[0].values;
     for (auto& [key, count] : halves[1].values)
         values[key] += count;

@@ -69,17 +69,24 @@ std::optional<double> FieldNumber(std::string_view field)
         text.remove_prefix(1);
     // from_chars alone would also take "inf", "nan" and hexadecimal forms.
     std::size_t i = 0;
-    if (i < text.size() && text[i] == '-')
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative)
         ++i;
-    std::size_t digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i)
-        ++digits;
+    // Up to 15 digits without an exponent (as good as every table's numbers) need no
+    // from_chars: the digits make an integer below 2^53, and dividing it by an exactly held
+    // power of ten rounds once, to the same double from_chars gives.
+    std::uint64_t mantissa = 0;
+    std::size_t digits = 0, fractionDigits = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
     if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && IsDigit(text[i]); ++i)
-            ++digits;
+        for (++i; i < text.size() && IsDigit(text[i]); ++i, ++digits, ++fractionDigits)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
     if (digits == 0)
         return std::nullopt;
+    bool exponent = false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        exponent = true;
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
             ++i;
@@ -91,6 +98,12 @@ std::optional<double> FieldNumber(std::string_view field)
     }
     if (i != text.size())
         return std::nullopt;
+    if (!exponent && digits <= 15) {
+        static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = static_cast<double>(mantissa) / PowersOfTen[fractionDigits];
+        return (negative ? -value : value) + 0.0; // -0 sorts and compares as 0
+    }
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))

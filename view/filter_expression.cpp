@@ -1,5 +1,6 @@
 #include "filter_expression.h"
 
+#include "ascii_text.h"
 #include "field_values.h"
 
 #include "dbf/field_text.h"
@@ -161,6 +162,10 @@ struct FilterExpression::Node {
     Mode mode = Mode::Number;
     Operand left, right;
     bool ignoreCase = false;
+    // LIKE: the pattern as bytes when it is all ASCII (else empty with asciiPattern false), to
+    // match a field's bytes without decoding them.
+    bool asciiPattern = false;
+    std::string patternBytes;
 };
 
 namespace {
@@ -281,6 +286,10 @@ private:
             node->ignoreCase = ignoreCase;
             node->right.kind = Operand::Text;
             node->right.text = ignoreCase ? Take().text.toCaseFolded() : Take().text;
+            const QString& text = node->right.text;
+            node->asciiPattern = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+            if (node->asciiPattern)
+                node->patternBytes = text.toLatin1().toStdString();
         } else if (IsKeyword(Peek(), "IN")) {
             Take();
             if (Peek().kind != Token::Open)
@@ -533,6 +542,36 @@ bool Like(QStringView text, QStringView pattern)
     return p == pattern.size();
 }
 
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// Like above on bytes that are all ASCII; with ignoreCase, pattern is in lower case already.
+bool LikeBytes(std::string_view text, std::string_view pattern, bool ignoreCase)
+{
+    std::size_t t = 0, p = 0, starT = 0;
+    std::ptrdiff_t starP = -1;
+    while (t < text.size()) {
+        const char c = ignoreCase ? AsciiLower(text[t]) : text[t];
+        if (p < pattern.size() && (pattern[p] == '_' || (pattern[p] != '%' && pattern[p] == c))) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '%') {
+            starP = static_cast<std::ptrdiff_t>(p++);
+            starT = t;
+        } else if (starP >= 0) {
+            p = static_cast<std::size_t>(starP) + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '%')
+        ++p;
+    return p == pattern.size();
+}
+
 } // namespace
 
 FilterExpression::FilterExpression(const QString& text, const TESRIAttributes& columns)
@@ -547,6 +586,12 @@ FilterExpression& FilterExpression::operator=(FilterExpression&&) noexcept = def
 struct FilterExpression::Evaluator::Impl {
     const FilterExpression& expression;
     TextDecoder decoder;
+    bool asciiAsAscii;
+
+    Impl(const FilterExpression& e, TextDecoder d)
+        : expression(e), decoder(std::move(d)), asciiAsAscii(DecodesAsciiAsAscii(decoder))
+    {
+    }
 
     static std::string_view Field(std::string_view record, const Operand& o)
     {
@@ -616,6 +661,13 @@ struct FilterExpression::Evaluator::Impl {
             return truth ? Of(*truth) : Tri::Unknown;
         }
         case Node::Like: {
+            // A text field of ASCII bytes matched straight against an ASCII pattern: what the
+            // decoded text would give, without decoding it.
+            if (node.asciiPattern && asciiAsAscii && node.left.kind == Operand::Field && node.left.type == 'C') {
+                const std::string_view bytes = TrimmedFieldText(Field(record, node.left), 'C');
+                if (AllAscii(bytes))
+                    return Of(LikeBytes(bytes, node.patternBytes, node.ignoreCase));
+            }
             const QString text = TextOf(record, node.left);
             return Of(Like(node.ignoreCase ? text.toCaseFolded() : text, node.right.text));
         }
@@ -639,7 +691,7 @@ struct FilterExpression::Evaluator::Impl {
 };
 
 FilterExpression::Evaluator::Evaluator(const FilterExpression& expression, const std::string& encodingName)
-    : impl_(std::make_unique<Impl>(Impl{expression, TextDecoder(encodingName)}))
+    : impl_(std::make_unique<Impl>(expression, TextDecoder(encodingName)))
 {
 }
 

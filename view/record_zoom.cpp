@@ -53,4 +53,21 @@ MapView ZoomToBounds(const MapView& view, const TRect& bounds)
     return next;
 }
 
+MapView PanToBounds(const MapView& view, const TRect& bounds)
+{
+    if (view.Scale > 0) {
+        const TRect shown = GetViewRect(view);
+        const auto inside = [&](std::int32_t x, std::int32_t y) {
+            return x >= shown.Left && x <= shown.Right && y >= shown.Bottom && y <= shown.Top;
+        };
+        // Bounds come from the file unchecked: either corner may be the smaller.
+        if (inside(bounds.Left, bounds.Top) && inside(bounds.Right, bounds.Bottom))
+            return view;
+    }
+    MapView next = view;
+    next.CenterX = static_cast<std::int32_t>((static_cast<std::int64_t>(bounds.Left) + bounds.Right) / 2);
+    next.CenterY = static_cast<std::int32_t>((static_cast<std::int64_t>(bounds.Top) + bounds.Bottom) / 2);
+    return next;
+}
+
 } // namespace quenby

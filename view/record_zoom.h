@@ -23,4 +23,8 @@ std::optional<TRect> RecordBounds(const MapLayers& layers, int index);
 // fitted view keep view's scale and only move the centre.
 MapView ZoomToBounds(const MapView& view, const TRect& bounds);
 
+// view unchanged when bounds lie wholly inside what it shows; otherwise view moved so that its
+// centre is the middle of bounds, the scale kept. A view not yet fitted only moves the centre.
+MapView PanToBounds(const MapView& view, const TRect& bounds);
+
 } // namespace quenby

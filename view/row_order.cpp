@@ -14,11 +14,23 @@ RowOrder::RowOrder(std::uint32_t count, const std::vector<std::uint32_t>* sorted
     std::size_t rows = count;
     if (matches != nullptr)
         rows = static_cast<std::size_t>(std::count_if(matches->begin(), matches->end(), [](auto m) { return m != 0; }));
-    records_.reserve(rows);
+    auto records = std::make_shared<std::vector<std::uint32_t>>();
+    records->reserve(rows);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t record = sorted != nullptr ? (*sorted)[i] : i;
         if (shown(record))
-            records_.push_back(record);
+            records->push_back(record);
+    }
+    records_ = std::move(records);
+}
+
+RowOrder::RowOrder(std::uint32_t count, std::shared_ptr<const std::vector<std::uint32_t>> sorted,
+                   const std::vector<std::uint8_t>* matches)
+    : RowOrder(count, matches != nullptr ? sorted.get() : nullptr, matches)
+{
+    if (matches == nullptr && sorted != nullptr) {
+        reordered_ = true;
+        records_ = std::move(sorted);
     }
 }
 
@@ -26,7 +38,7 @@ int RowOrder::RecordOfRow(std::int64_t row) const
 {
     if (row < 0 || row >= RowCount())
         return -1;
-    return reordered_ ? static_cast<int>(records_[static_cast<std::size_t>(row)]) : static_cast<int>(row);
+    return reordered_ ? static_cast<int>((*records_)[static_cast<std::size_t>(row)]) : static_cast<int>(row);
 }
 
 int RowOrder::RowOfRecord(std::int64_t record) const
@@ -35,8 +47,8 @@ int RowOrder::RowOfRecord(std::int64_t record) const
         return -1;
     if (!reordered_)
         return static_cast<int>(record);
-    const auto it = std::find(records_.begin(), records_.end(), static_cast<std::uint32_t>(record));
-    return it != records_.end() ? static_cast<int>(it - records_.begin()) : -1;
+    const auto it = std::find(records_->begin(), records_->end(), static_cast<std::uint32_t>(record));
+    return it != records_->end() ? static_cast<int>(it - records_->begin()) : -1;
 }
 
 } // namespace quenby

@@ -38,6 +38,7 @@ std::vector<std::uint8_t> FilterRows(const FilterExpression& expression, const T
             control.AddDone(end - blockFirst);
         }
     });
+    control.ThrowIfCancelled(); // also when it came after the last look at it
     return matches;
 }
 

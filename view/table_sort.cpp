@@ -2,32 +2,26 @@
 
 #include "column_scan.h"
 #include "field_values.h"
+#include "radix_sort.h"
 #include "text_sort_key.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
-#include <span>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 
 namespace quenby {
 
 namespace {
 
-// 12 bytes: the key (all of it, or a text's first sort-key bytes) and the row.
-struct [[gnu::packed]] Entry {
-    std::uint64_t key;
-    std::uint32_t row;
-};
-static_assert(sizeof(Entry) == 12);
-
-bool ByKeyThenRow(const Entry& a, const Entry& b)
-{
-    const std::uint64_t ka = a.key, kb = b.key;
-    return ka != kb ? ka < kb : a.row < b.row;
-}
+// The key (all of it, or a text's first sort-key bytes) and the row.
+using Entry = KeyedRow;
 
 constexpr std::uint64_t Last = UINT64_MAX; // blanks, in either direction
 
@@ -145,39 +139,25 @@ std::string CommonKeyBeginning(const TESRIAttribute& column, std::uint32_t rowCo
     return common;
 }
 
-} // namespace
-
-std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t rowCount, SortDirection direction,
-                                    const TextOrder& order, WorkControl& control)
+// Sets entries[row] to {the row's first sort-key bytes, row}. Texts of a column often begin
+// alike ("Feature 1", "Feature 2" ...): the 8 key bytes kept per row are those after the
+// beginning that the keys of a sample of rows share, if every row's key has it; else those
+// from the start.
+void ScanTextPrefixes(const TESRIAttribute& column, std::uint32_t rowCount, const TextOrder& order, bool descending,
+                      Entry* entries, WorkControl& control)
 {
-    const KeyKind kind = KindOf(column.FieldType);
-    const bool descending = direction == SortDirection::Descending;
-    const bool text = kind == KeyKind::Text;
-    control.AddTotal(std::uint64_t{rowCount} * 2);
-
-    auto entries = std::make_unique_for_overwrite<Entry[]>(rowCount);
-    const std::uint64_t middle = rowCount / 2; // as RunInTwoHalves splits
-    // Texts of a column often begin alike ("Feature 1", "Feature 2" ...): the 8 key bytes kept
-    // per row are those after the beginning that the keys of a sample of rows share, if every
-    // row's key has it; else those from the start.
-    std::string common = text ? CommonKeyBeginning(column, rowCount, order) : std::string();
+    std::string common = CommonKeyBeginning(column, rowCount, order);
     std::atomic<bool> allBeginAlike{true};
+    control.AddTotal(rowCount);
     const auto scan = [&](int, std::uint64_t first, std::uint64_t last) {
-        std::optional<RowKeys> rowKeys;
-        if (text)
-            rowKeys.emplace(column, order);
+        RowKeys rowKeys(column, order);
         ScanColumn(column, first, last, control, [&](std::uint64_t row, std::string_view field) {
-            std::uint64_t key = 0;
-            if (text) {
-                bool beginsAlike = true;
-                key = rowKeys->Keys().Prefix(TrimmedFieldText(field, column.FieldType), common, beginsAlike);
-                if (!beginsAlike)
-                    allBeginAlike.store(false, std::memory_order_relaxed);
-                if (descending)
-                    key = ~key;
-            } else {
-                key = WholeKey(kind, field, descending);
-            }
+            bool beginsAlike = true;
+            std::uint64_t key = rowKeys.Keys().Prefix(TrimmedFieldText(field, column.FieldType), common, beginsAlike);
+            if (!beginsAlike)
+                allBeginAlike.store(false, std::memory_order_relaxed);
+            if (descending)
+                key = ~key;
             entries[row] = Entry{key, static_cast<std::uint32_t>(row)};
         });
     };
@@ -187,21 +167,160 @@ std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t 
         control.AddTotal(rowCount);
         RunInTwoHalves(rowCount, scan);
     }
-    RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
-        std::optional<RowKeys> rowKeys;
-        if (text)
-            rowKeys.emplace(column, order);
-        std::sort(entries.get() + first, entries.get() + last, ByKeyThenRow);
-        if (text)
-            RefineRuns(std::span(entries.get() + first, last - first), *rowKeys, descending, control);
-        control.AddDone((last - first) / 2);
+}
+
+// Distinct texts and the number a half of the rows gave each.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+using DistinctTexts = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+
+struct TooManyTexts {};
+
+// Most text columns repeat a small set of values (codes, classes, place names). Then each
+// distinct text is collated once and every row gets its text's rank among them: entries[row]
+// holds {rank, row}, and the ranks decide the order entirely (equal texts, equal ranks). False,
+// with entries undefined, when a sample of the rows or a half holds too many distinct texts.
+bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, const TextOrder& order,
+                       bool descending, Entry* entries, WorkControl& control)
+{
+    constexpr std::uint32_t SampleRows = 1 << 16;
+    constexpr std::size_t MaxDistinctPerHalf = std::size_t{1} << 19;
+    {
+        DistinctTexts sample;
+        WorkControl sampling; // a few milliseconds: counted in no progress
+        ScanColumn(column, 0, std::min(rowCount, SampleRows), sampling, [&](std::uint64_t, std::string_view field) {
+            sample.try_emplace(std::string(TrimmedFieldText(field, column.FieldType)), 0);
+        });
+        // Nearly all distinct (names, identifiers): ranks would gain nothing. Codes repeat
+        // far less within a sample than over the column, so the bar is set high; a half that
+        // meets too many texts gives up below.
+        if (sample.size() > std::min(rowCount, SampleRows) / 10 * 9)
+            return false;
+    }
+    control.ThrowIfCancelled();
+
+    // Each half numbers the texts it meets, in the order it meets them; a row's number is kept
+    // in its entry meanwhile.
+    DistinctTexts halves[2];
+    std::vector<const std::string*> texts[2];
+    std::atomic<bool> tooMany{false};
+    control.AddTotal(rowCount);
+    RunInTwoHalves(rowCount, [&](int part, std::uint64_t first, std::uint64_t last) {
+        DistinctTexts& ids = halves[part];
+        try {
+            ScanColumn(column, first, last, control, [&](std::uint64_t row, std::string_view field) {
+                const std::string_view text = TrimmedFieldText(field, column.FieldType);
+                auto found = ids.find(text);
+                if (found == ids.end()) {
+                    if (ids.size() >= MaxDistinctPerHalf || tooMany.load(std::memory_order_relaxed))
+                        throw TooManyTexts();
+                    found = ids.emplace(std::string(text), static_cast<std::uint32_t>(ids.size())).first;
+                    texts[part].push_back(&found->first);
+                }
+                entries[row] = Entry{found->second, static_cast<std::uint32_t>(row)};
+            });
+        } catch (const TooManyTexts&) {
+            tooMany = true;
+        }
     });
+    if (tooMany)
+        return false;
+
+    // One numbering: the first half's, then the texts only the second half met.
+    std::vector<const std::string*> all = texts[0];
+    std::vector<std::uint32_t> secondToAll(texts[1].size());
+    for (std::size_t i = 0; i < texts[1].size(); ++i) {
+        const auto found = halves[0].find(*texts[1][i]);
+        if (found != halves[0].end()) {
+            secondToAll[i] = found->second;
+        } else {
+            secondToAll[i] = static_cast<std::uint32_t>(all.size());
+            all.push_back(texts[1][i]);
+        }
+    }
+    control.ThrowIfCancelled();
+
+    // Collate each distinct text once; equal keys share a rank.
+    std::vector<std::string> keys(all.size());
+    RunInTwoHalves(all.size(), [&](int, std::uint64_t first, std::uint64_t last) {
+        TextSortKeys collation(order);
+        for (std::uint64_t i = first; i < last; ++i) {
+            if ((i & 4095) == 0)
+                control.ThrowIfCancelled();
+            collation.FullKey(*all[i], keys[i]);
+        }
+    });
+    std::vector<std::uint32_t> byKey(all.size());
+    for (std::uint32_t i = 0; i < byKey.size(); ++i)
+        byKey[i] = i;
+    std::uint64_t comparisons = 0;
+    std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if ((++comparisons & 0xFFFF) == 0)
+            control.ThrowIfCancelled(); // leaves byKey shuffled, which nobody sees then
+        return keys[a] < keys[b];
+    });
+    std::vector<std::uint32_t> rank(all.size());
+    std::uint32_t next = 0;
+    for (std::size_t i = 0; i < byKey.size(); ++i) {
+        if (i > 0 && keys[byKey[i]] != keys[byKey[i - 1]])
+            ++next;
+        rank[byKey[i]] = next;
+    }
+    const auto keyOf = [&](std::uint32_t id) -> std::uint64_t { return descending ? next - rank[id] : rank[id]; };
+    const std::uint64_t middle = rowCount / 2; // as RunInTwoHalves splits
+    for (std::uint64_t row = 0; row < rowCount; ++row) {
+        if ((row & 0xFFFFF) == 0)
+            control.ThrowIfCancelled();
+        entries[row].key = keyOf(row < middle ? static_cast<std::uint32_t>(entries[row].key)
+                                              : secondToAll[static_cast<std::size_t>(entries[row].key)]);
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t rowCount, SortDirection direction,
+                                    const TextOrder& order, WorkControl& control)
+{
+    const KeyKind kind = KindOf(column.FieldType);
+    const bool descending = direction == SortDirection::Descending;
+    const bool text = kind == KeyKind::Text;
+    control.AddTotal(rowCount); // the sort and the merge; each scan of the column adds its rows
+
+    auto entries = std::make_unique_for_overwrite<Entry[]>(rowCount);
+    const std::uint64_t middle = rowCount / 2; // as RunInTwoHalves splits
+    // Keys that decide the order by themselves (not a text's first bytes only).
+    const bool exact = !text || RankDistinctTexts(column, rowCount, order, descending, entries.get(), control);
+    if (!exact) {
+        ScanTextPrefixes(column, rowCount, order, descending, entries.get(), control);
+    } else if (!text) {
+        control.AddTotal(rowCount);
+        RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
+            ScanColumn(column, first, last, control, [&](std::uint64_t row, std::string_view field) {
+                entries[row] = Entry{WholeKey(kind, field, descending), static_cast<std::uint32_t>(row)};
+            });
+        });
+    }
+    // Each half in row order, sorted stably by key: ties stay in row order.
+    {
+        auto scratch = std::make_unique_for_overwrite<Entry[]>(rowCount);
+        RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
+            RadixSortByKey(entries.get() + first, scratch.get() + first, last - first, control);
+            if (!exact) {
+                RowKeys rowKeys(column, order);
+                RefineRuns(std::span(entries.get() + first, last - first), rowKeys, descending, control);
+            }
+            control.AddDone((last - first) / 2);
+        });
+    }
     control.ThrowIfCancelled();
 
     // Merge the halves into the order.
     std::vector<std::uint32_t> rows(rowCount);
     std::optional<RowKeys> leftKeys, rightKeys;
-    if (text) {
+    if (!exact) {
         leftKeys.emplace(column, order);
         rightKeys.emplace(column, order);
     }
@@ -215,7 +334,7 @@ std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t 
         bool takeLeft = false;
         if (a.key != b.key) {
             takeLeft = a.key < b.key;
-        } else if (text) {
+        } else if (!exact) {
             if (leftKeyOf != left) {
                 leftKey = &leftKeys->Key(std::uint32_t{a.row});
                 leftKeyOf = left;
@@ -238,6 +357,7 @@ std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t 
     while (right < rowCount)
         rows[out++] = entries[right++].row;
     control.AddDone(rowCount - rowCount / 2);
+    control.ThrowIfCancelled(); // also when it came after the last look at it
     return rows;
 }
 

@@ -24,7 +24,7 @@ struct TextOrder {
 // unknown, other types as texts in order's locale. Blank and unreadable numbers, blank dates and
 // unknown truth values come last in either direction; rows with equal values keep their order.
 // Rows past the table's records count as blank. Works on two threads, counts rows in control
-// and throws WorkCancelled when control is cancelled. Needs 16 bytes per row while it works and
+// and throws WorkCancelled when control is cancelled. Needs 24 bytes per row while it works and
 // returns the order, 4 bytes per row.
 std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t rowCount, SortDirection direction,
                                     const TextOrder& order, WorkControl& control);

@@ -1,5 +1,7 @@
 #include "text_sort_key.h"
 
+#include "ascii_text.h"
+
 #include <unicode/ucol.h>
 
 #include <QString>
@@ -9,7 +11,8 @@
 
 namespace quenby {
 
-TextSortKeys::TextSortKeys(const TextOrder& order) : decoder_(order.encodingName)
+TextSortKeys::TextSortKeys(const TextOrder& order)
+    : decoder_(order.encodingName), asciiAsAscii_(DecodesAsciiAsAscii(decoder_))
 {
     UErrorCode status = U_ZERO_ERROR;
     collator_ = ucol_open(order.locale.name().toUtf8().constData(), &status);
@@ -26,9 +29,19 @@ TextSortKeys::~TextSortKeys()
 
 std::size_t TextSortKeys::KeyInto(std::string_view text, std::size_t capacity)
 {
-    const QString decoded = decoder_.Decode(text);
-    const auto* chars = reinterpret_cast<const UChar*>(decoded.utf16());
-    const auto length = static_cast<std::int32_t>(decoded.size());
+    QString decoded;
+    const UChar* chars = nullptr;
+    std::int32_t length = 0;
+    if (asciiAsAscii_ && AllAscii(text)) {
+        widened_.assign(text.begin(), text.end());
+        widened_.push_back(0); // never an empty vector's null pointer
+        chars = reinterpret_cast<const UChar*>(widened_.data());
+        length = static_cast<std::int32_t>(text.size());
+    } else {
+        decoded = decoder_.Decode(text);
+        chars = reinterpret_cast<const UChar*>(decoded.utf16());
+        length = static_cast<std::int32_t>(decoded.size());
+    }
     if (key_.size() < capacity)
         key_.resize(capacity);
     auto needed = static_cast<std::size_t>(

@@ -36,8 +36,10 @@ private:
     std::size_t KeyInto(std::string_view text, std::size_t capacity);
 
     TextDecoder decoder_;
+    bool asciiAsAscii_ = false; // ASCII bytes need no decoding
     UCollator* collator_ = nullptr;
     std::vector<std::uint8_t> key_;
+    std::vector<char16_t> widened_;
 };
 
 } // namespace quenby

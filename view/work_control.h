@@ -28,7 +28,13 @@ public:
     }
 
     void AddTotal(std::uint64_t steps) { total_.fetch_add(steps, std::memory_order_relaxed); }
-    void AddDone(std::uint64_t steps) { done_.fetch_add(steps, std::memory_order_relaxed); }
+    void AddDone(std::uint64_t steps)
+    {
+        if (done_.fetch_add(steps, std::memory_order_relaxed) + steps >= cancelAt_.load(std::memory_order_relaxed))
+            Cancel();
+    }
+    // Cancels itself once steps are done, as if asked to then (tests stop work half-way so).
+    void CancelAfter(std::uint64_t steps) { cancelAt_.store(steps, std::memory_order_relaxed); }
     // Share of the announced steps done, from 0 to 1.
     double Progress() const
     {
@@ -41,6 +47,7 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<std::uint64_t> total_{0};
     std::atomic<std::uint64_t> done_{0};
+    std::atomic<std::uint64_t> cancelAt_{UINT64_MAX};
 };
 
 // Runs work(part, first, last) over [0, count) split in two halves, the second half on a thread

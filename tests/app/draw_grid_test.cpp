@@ -282,6 +282,36 @@ TEST(DrawGrid, ClickSelectsACellAndBordersInTheFixedRowSizeColumns)
     EXPECT_EQ(shown.grid.State().Current(), (GridCell{0, 2})) << "sizing selects nothing";
 }
 
+TEST(DrawGrid, DoubleClickOnAHeaderBorderFitsThatColumnToTheShownTexts)
+{
+    ShownGrid shown(4, 1000);
+    shown.grid.SetCellText([](int col, int row) {
+        if (row == 0)
+            return QStringLiteral("H");
+        return col == 1 && row == 3 ? QStringLiteral("a rather long text in column one") : QStringLiteral("x");
+    });
+    QFont font = shown.grid.font();
+    font.setPointSize(10);
+    const int fitted = QFontMetrics(font).horizontalAdvance(QStringLiteral("a rather long text in column one")) + 6;
+    ASSERT_GT(fitted, W);
+    QWidget* viewport = shown.grid.viewport();
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(W + W / 2, 5));
+    EXPECT_EQ(shown.grid.State().ColWidth(1), W) << "inside the header cell: no fit";
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(2 * W - 1, 5));
+    EXPECT_EQ(shown.grid.State().ColWidth(1), fitted) << "the right border of column 1";
+    EXPECT_EQ(shown.grid.State().ColWidth(0), W);
+    EXPECT_EQ(shown.grid.State().ColWidth(2), W);
+
+    // Only the rows in view count: scrolled away from row 3, the column fits the short texts.
+    shown.grid.verticalScrollBar()->setValue(500);
+    shown.grid.FitAllColumns();
+    const int narrow = std::max(QFontMetrics(font).horizontalAdvance(QStringLiteral("H")),
+                                QFontMetrics(font).horizontalAdvance(QStringLiteral("x"))) + 6;
+    for (int col = 0; col < 4; ++col)
+        EXPECT_EQ(shown.grid.State().ColWidth(col), std::max(narrow, DrawGridState::MinColWidth)) << col;
+}
+
 TEST(DrawGrid, FixedRowHeaderCurrentCellHighlightedAndGridLines)
 {
     ShownGrid shown(3, 100);

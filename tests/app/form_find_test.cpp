@@ -10,6 +10,7 @@ namespace {
 class FindTest : public FormTest {
 protected:
     FindBar* Bar() const { return Part<FindBar>("FindBar1"); }
+    QPoint CellCentre(int col, int row) const { return Grid()->State().CellRect(col, row).center(); }
 
     // Ctrl+F, the text typed, Enter.
     void Find(const QString& text)
@@ -47,6 +48,25 @@ TEST_F(FindTest, NextRecordContainingTheTextThenF3WrappingAround)
     Find(QStringLiteral("Oslo"));
     EXPECT_EQ(Grid()->Row(), 3) << "no match: the row stays";
     EXPECT_EQ(Bar()->Status(), QStringLiteral("Not found"));
+}
+
+TEST_F(FindTest, AFoundRecordOutsideTheMapsViewIsPannedToWithTheScaleKept)
+{
+    ASSERT_TRUE(form->LoadFile(SquaresWithTable()));
+    QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(0, 1)); // zoomed to Alpha
+    const MapView zoomed = form->View();
+    ASSERT_EQ(zoomed.CenterX, 500000);
+
+    Find(QStringLiteral("Gamma")); // the square from x 2 to 3, outside the view
+    EXPECT_EQ(form->Selected(), 2);
+    EXPECT_EQ(form->View().CenterX, 2500000);
+    EXPECT_EQ(form->View().CenterY, 500000);
+    EXPECT_EQ(form->View().Scale, zoomed.Scale);
+
+    const MapView panned = form->View();
+    Find(QStringLiteral("333")); // Gamma again, now wholly in view: nothing moves
+    EXPECT_EQ(form->Selected(), 2);
+    EXPECT_TRUE(SameView(form->View(), panned));
 }
 
 TEST_F(FindTest, EscapeCancelsALongSearchThenClosesTheBox)

@@ -10,7 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace quenby::test {
 namespace {
@@ -137,6 +139,64 @@ TEST_F(TableTest, CancelledWorkLeavesTheOrderAsItWas)
     QApplication::processEvents();
     EXPECT_EQ(Names(), (QStringList{"Alpha", "Beta", "Gamma"}));
     EXPECT_EQ(form->Table().SortColumn(), 1);
+}
+
+TEST_F(TableTest, EscapeStopsASortAFilterOrStatisticsUnderWayAndKeepsWhatWasShown)
+{
+    // Enough records that the work takes a while; whether Escape comes half-way or after the
+    // threads ended, their result never reaches the grid.
+    MainFileBuilder points;
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 200000; ++i) {
+        points.Point({static_cast<double>(i % 1000), static_cast<double>(i / 1000)});
+        rows.push_back({"name " + std::to_string(i % 7919), std::to_string(i % 1000)});
+    }
+    ASSERT_TRUE(form->LoadFile(Write("many", points, DbfFile({{"NAME", 'C', 12}, {"NUM", 'N', 5}}, rows))));
+    ApplyFilter(QStringLiteral("NUM < 500"));
+    ClickHeader(1);
+    const QStringList before = Names();
+    const int rowCount = Grid()->RowCount();
+    ASSERT_EQ(rowCount, 100001);
+    const auto shown = form->Table().Shown();
+    ASSERT_NE(shown, nullptr);
+
+    const auto expectAsBefore = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(form->Table().Working());
+        QApplication::processEvents(); // a result posted before the Escape is dropped
+        EXPECT_EQ(form->Table().SortColumn(), 1);
+        EXPECT_EQ(form->Table().SortOrder(), SortDirection::Ascending);
+        EXPECT_EQ(form->Table().Shown(), shown);
+        EXPECT_EQ(Grid()->RowCount(), rowCount);
+        EXPECT_EQ(Names(), before);
+        EXPECT_EQ(Bar()->findChild<QLabel*>(QStringLiteral("FilterStatus"))->text(),
+                  QStringLiteral("100000 of 200000 records"));
+    };
+    QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(0, 0)); // sort by NAME
+    ASSERT_TRUE(form->Table().Working());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+ %: NAME$"))
+                    .match(form->Table().HeaderText(0, QStringLiteral("NAME")))
+                    .hasMatch())
+        << "the share done, where a narrow column still shows it";
+    QTest::keyClick(Grid(), Qt::Key_Escape);
+    expectAsBefore("sort");
+
+    auto* edit = Bar()->findChild<QLineEdit*>(QStringLiteral("FilterText"));
+    edit->setText(QStringLiteral("NAME LIKE '%7%'"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(form->Table().Working());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    expectAsBefore("filter");
+    EXPECT_TRUE(Bar()->isVisible()) << "the first Escape stops the work only";
+
+    form->Table().ShowStatistics(0);
+    ASSERT_TRUE(form->Table().Working());
+    QTest::keyClick(Grid(), Qt::Key_Escape);
+    expectAsBefore("statistics");
+    auto* dialog = form->findChild<StatisticsDialog*>(QStringLiteral("StatisticsDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Text(), QStringLiteral("Cancelled"));
+    dialog->close();
 }
 
 TEST_F(TableTest, StatisticsOfAColumnOverTheFilteredRows)

@@ -148,17 +148,21 @@ TEST(RowOrder, SortAndFilterCombine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RowOrder order(5, c.sorted, c.matches);
-        ASSERT_EQ(order.RowCount(), c.records.size());
-        EXPECT_EQ(order.IsFileOrder(), c.sorted == nullptr && c.matches == nullptr);
-        for (int row = 0; row < static_cast<int>(c.records.size()); ++row) {
-            EXPECT_EQ(order.RecordOfRow(row), c.records[row]);
-            EXPECT_EQ(order.RowOfRecord(c.records[row]), row);
+        // Copying the sort's order, and sharing it.
+        const auto shared = c.sorted != nullptr ? std::make_shared<const std::vector<std::uint32_t>>(*c.sorted) : nullptr;
+        for (const RowOrder& order : {RowOrder(5, c.sorted, c.matches), RowOrder(5, shared, c.matches)}) {
+            ASSERT_EQ(order.RowCount(), c.records.size());
+            EXPECT_EQ(order.IsFileOrder(), c.sorted == nullptr && c.matches == nullptr);
+            for (int row = 0; row < static_cast<int>(c.records.size()); ++row) {
+                EXPECT_EQ(order.RecordOfRow(row), c.records[row]);
+                EXPECT_EQ(order.RowOfRecord(c.records[row]), row);
+            }
+            EXPECT_EQ(order.RecordOfRow(-1), -1);
+            EXPECT_EQ(order.RecordOfRow(order.RowCount()), -1);
+            if (c.matches != nullptr) {
+                EXPECT_EQ(order.RowOfRecord(1), -1) << "a record left out has no row";
+            }
         }
-        EXPECT_EQ(order.RecordOfRow(-1), -1);
-        EXPECT_EQ(order.RecordOfRow(order.RowCount()), -1);
-        if (c.matches != nullptr)
-            EXPECT_EQ(order.RowOfRecord(1), -1) << "a record left out has no row";
     }
 }
 

@@ -5,6 +5,10 @@
 #include "view/table_filter.h"
 #include "view/work_control.h"
 
+#include "esri/text_decoder.h"
+
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,6 +146,63 @@ TEST(FilterExpression, ABadConditionSaysWhatIsWrongAndWhere)
         } catch (const FilterError& error) {
             EXPECT_EQ(error.Message().toStdString(), c.message);
             EXPECT_EQ(error.Position(), c.position);
+        }
+    }
+}
+
+// LIKE as the plain reading says: the decoded text (case-folded for ILIKE) against the pattern
+// made a regular expression.
+bool LikeByRegularExpression(const QString& text, const QString& pattern, bool ignoreCase)
+{
+    QString expression;
+    for (const QChar c : ignoreCase ? pattern.toCaseFolded() : pattern)
+        expression += c == u'%' ? QStringLiteral(".*") : c == u'_' ? QStringLiteral(".") : QRegularExpression::escape(c);
+    const QRegularExpression regular(QRegularExpression::anchoredPattern(expression),
+                                     QRegularExpression::DotMatchesEverythingOption);
+    return regular.match(ignoreCase ? text.toCaseFolded() : text).hasMatch();
+}
+
+TEST(FilterExpression, LikeOnTheFieldsBytesAgreesWithLikeOnDecodedTexts)
+{
+    // Code pages where bytes below 0x80 are ASCII, one where a trail byte looks like ASCII, and
+    // one that draws 0x7F as a picture.
+    struct Table {
+        std::uint8_t languageDriver;
+        std::vector<std::string> texts;
+    } const tables[] = {
+        {0x57, {"abc", "xABCy", "AbC", "ab", "a_c", "M\xFCnchen", "abc\xE9", "50%", "a\\b", "", "  abc  ", "xyz"}},
+        {0x7B, {"abc", "\x83\x5C", "a\\b", "\x82\xA0" "abc", "ABC", "\x83\x5C" "abc"}},
+        {0x01, {"abc", "a\x7F" "c", "A\x7F" "C", "\x7F"}},
+    };
+    const char* patterns[] = {"%abc%", "abc", "_bc", "a_c", "%c", "a%", "%", "", "%\\%", "%\u00e9", "%50%",
+                              "__", "%_%_%", "M\u00fcn%", "a\u2302c"};
+    for (const Table& table : tables) {
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string& text : table.texts)
+            rows.push_back({text});
+        test::MainFileBuilder points;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            points.Point({static_cast<double>(i), 0});
+        const Document document(
+            test::DataSetFromBytes(points.Bytes(), test::DbfFile({{"NAME", 'C', 12}}, rows, table.languageDriver)));
+        const TextDecoder decoder(document.Decoder().Name());
+        for (const char* pattern : patterns) {
+            for (const bool ignoreCase : {false, true}) {
+                const QString pattern16 = QString::fromUtf8(pattern);
+                QString quoted = pattern16;
+                quoted.replace(u'\'', QStringLiteral("''"));
+                const QString condition = QStringLiteral("NAME %1 '%2'").arg(ignoreCase ? "ILIKE" : "LIKE", quoted);
+                std::vector<int> expected;
+                for (std::size_t i = 0; i < table.texts.size(); ++i) {
+                    std::string text = table.texts[i].substr(0, 12);
+                    while (!text.empty() && text.back() == ' ')
+                        text.pop_back();
+                    if (LikeByRegularExpression(decoder.Decode(text), pattern16, ignoreCase))
+                        expected.push_back(static_cast<int>(i));
+                }
+                EXPECT_EQ(Matching(document, condition), expected)
+                    << condition.toStdString() << " in " << document.Decoder().Name();
+            }
         }
     }
 }

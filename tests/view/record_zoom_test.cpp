@@ -82,6 +82,41 @@ TEST(ZoomToBounds, WithoutABoxOrAFitOnlyTheCentreMoves)
     EXPECT_EQ(b.CenterX, 500);
 }
 
+TEST(PanToBounds, MovesOnlyWhenTheRecordIsNotWhollyInViewAndKeepsTheScale)
+{
+    // Box() shows x from about 778 to 999222 and y from about -17496 to 517496.
+    struct Case {
+        const char* what;
+        TRect bounds;
+        bool moves;
+    } cases[] = {
+        {"inside", {100000, 200000, 300000, 100000}, false},
+        {"a point inside", {5000, 5000, 5000, 5000}, false},
+        {"upside down inside", {300000, 100000, 100000, 200000}, false},
+        {"crossing the right edge", {900000, 200000, 1100000, 100000}, true},
+        {"wholly above", {100000, 900000, 200000, 800000}, true},
+        {"a point left of it", {-5000, 0, -5000, 0}, true},
+        {"larger than the view", {-2000000, 2000000, 2000000, -2000000}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MapView panned = PanToBounds(Box(), c.bounds);
+        EXPECT_EQ(panned.Scale, Box().Scale);
+        EXPECT_EQ(panned.Width, 643);
+        if (!c.moves) {
+            EXPECT_EQ(panned, Box());
+            continue;
+        }
+        EXPECT_EQ(panned.CenterX, (static_cast<std::int64_t>(c.bounds.Left) + c.bounds.Right) / 2);
+        EXPECT_EQ(panned.CenterY, (static_cast<std::int64_t>(c.bounds.Top) + c.bounds.Bottom) / 2);
+    }
+    // Not fitted yet: the centre moves, the scale stays 0.
+    const MapView unfitted = PanToBounds(Box(0), {10, 20, 30, 0});
+    EXPECT_EQ(unfitted.Scale, 0);
+    EXPECT_EQ(unfitted.CenterX, 20);
+    EXPECT_EQ(unfitted.CenterY, 10);
+}
+
 TEST(RecordBounds, OfEachKindOfList)
 {
     MapFile shapes;

@@ -2,6 +2,9 @@
 
 #include "table_fixture.h"
 
+#include "view/column_statistics.h"
+#include "view/filter_expression.h"
+#include "view/table_filter.h"
 #include "view/work_control.h"
 
 #include "esri/attributes.h"
@@ -81,9 +84,12 @@ TEST(TableSort, ManyRowsAgreeWithAnIndependentStableSort)
     for (int i = 0; i < 20000; ++i) {
         const unsigned a = next(), b = next();
         const std::string number = a % 50 == 0 ? "" : std::to_string(static_cast<int>(a) - 500) + "." + std::to_string(b % 10);
-        rows.push_back({number, std::string(prefixes[b % 4]) + std::to_string(a % 300)});
+        // NAME repeats few texts, LABEL is nearly all distinct: the two ways texts are sorted.
+        rows.push_back({number, std::string(prefixes[b % 4]) + std::to_string(a % 300),
+                        std::string(prefixes[a % 4]) + std::to_string(i * 7 % 19000)});
     }
-    const auto document = test::TableDocument({{"NUM", 'N', 10, 1}, {"NAME", 'C', 20}}, rows);
+    const auto document =
+        test::TableDocument({{"NUM", 'N', 10, 1}, {"NAME", 'C', 20}, {"LABEL", 'C', 20}}, rows);
 
     std::vector<std::uint32_t> expected(rows.size());
     std::iota(expected.begin(), expected.end(), 0u);
@@ -100,6 +106,16 @@ TEST(TableSort, ManyRowsAgreeWithAnIndependentStableSort)
     std::stable_sort(expected.begin(), expected.end(),
                      [&](auto a, auto b) { return collator.compare(textOf(b), textOf(a)) < 0; });
     EXPECT_EQ(Sorted(*document, 1, SortDirection::Descending), expected);
+
+    for (const SortDirection direction : {SortDirection::Ascending, SortDirection::Descending}) {
+        std::iota(expected.begin(), expected.end(), 0u);
+        const auto labelOf = [&](std::uint32_t r) { return QString::fromLatin1(rows[r][2]); };
+        std::stable_sort(expected.begin(), expected.end(), [&](auto a, auto b) {
+            const int c = collator.compare(labelOf(a), labelOf(b));
+            return direction == SortDirection::Ascending ? c < 0 : c > 0;
+        });
+        EXPECT_EQ(Sorted(*document, 2, direction), expected);
+    }
 }
 
 TEST(TableSort, RowsPastTheTableCountAsBlank)
@@ -120,6 +136,40 @@ TEST(TableSort, CancelledSortThrows)
     const TESRIAttribute& column = *document->DataSet().Attributes()->GetAttribute(0);
     EXPECT_THROW(SortRows(column, 10000, SortDirection::Ascending, TextOrder{"windows-1252", QLocale()}, control),
                  WorkCancelled);
+}
+
+// Work stopped at any point throws, whichever way a column is sorted, filtered or counted.
+TEST(TableSort, WorkCancelledHalfWayThrowsAtEachStage)
+{
+    constexpr std::uint32_t Rows = 20000;
+    std::vector<std::vector<std::string>> rows;
+    for (std::uint32_t i = 0; i < Rows; ++i)
+        rows.push_back({std::to_string(i % 977), "code " + std::to_string(i % 50), "label " + std::to_string(i)});
+    const auto document = test::TableDocument({{"NUM", 'N', 6}, {"CODE", 'C', 10}, {"LABEL", 'C', 12}}, rows);
+    const TESRIAttributes& columns = *document->DataSet().Attributes();
+    const FilterExpression expression(QStringLiteral("LABEL LIKE '%7%' OR NUM > 3"), columns);
+    // Steps done by then: within the first scan, after it, after the sort of the halves.
+    for (const std::uint64_t after : {std::uint64_t{1}, std::uint64_t{Rows / 2}, std::uint64_t{Rows + 1},
+                                      std::uint64_t{Rows + Rows / 2}}) {
+        SCOPED_TRACE(after);
+        for (int col = 0; col < 3; ++col) {
+            WorkControl control;
+            control.CancelAfter(after);
+            EXPECT_THROW(SortRows(*columns.GetAttribute(col), Rows, SortDirection::Ascending,
+                                  TextOrder{"windows-1252", QLocale()}, control),
+                         WorkCancelled)
+                << "column " << col;
+        }
+        if (after <= Rows / 2) {
+            WorkControl filter;
+            filter.CancelAfter(after);
+            EXPECT_THROW(FilterRows(expression, columns, Rows, "windows-1252", filter), WorkCancelled);
+            WorkControl statistics;
+            statistics.CancelAfter(after);
+            EXPECT_THROW(ComputeColumnStatistics(*columns.GetAttribute(1), Rows, nullptr, "windows-1252", statistics),
+                         WorkCancelled);
+        }
+    }
 }
 
 } // namespace
