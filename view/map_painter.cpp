@@ -1,5 +1,6 @@
 #include "map_painter.h"
 
+#include "device_pixels.h"
 #include "screen_part.h"
 
 #include <QImage>
@@ -9,13 +10,14 @@ namespace quenby {
 
 void MapPainter::Paint(QImage& target, const MapLayers& layers, const ScreenMapping& mapping)
 {
+    const DevicePixels devicePixels(target);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(0, 0, mapping.Width, mapping.Height, QColor::fromRgb(MapBackgroundColor));
     if (!mapping.Fitted())
         return;
 
-    UseMapStyle(painter);
+    UseMapStyle(painter, mapping.Style);
     switch (layers.Shown()) {
     case TESRIDataSet::Shown::Polygons: DrawPolys(painter, *layers.Shapes(), mapping, true); break;
     case TESRIDataSet::Shown::Lines: DrawPolys(painter, *layers.Lines(), mapping, false); break;
@@ -49,7 +51,7 @@ void MapPainter::DrawPoints(QPainter& painter, const TESRIPointList& list, const
         if (!mapping.Shows(i, p))
             continue;
         const TPoint s = mapping.ToScreen(p);
-        DrawMarker(painter, QPoint(s.X, s.Y));
+        DrawMarker(painter, QPoint(s.X, s.Y), mapping.Style.Ratio);
     }
 }
 

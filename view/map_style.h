@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view_transform.h"
+
 #include <QBrush>
 #include <QPainter>
 #include <QPen>
@@ -24,10 +26,17 @@ inline constexpr std::size_t MinDrawnPixels = 2;
 // Polygons are filled by the even-odd rule, part by part.
 inline constexpr Qt::FillRule PolygonFill = Qt::OddEvenFill;
 
-// Outlines, polylines and the markers' rims: black, one pixel wide whatever the scale.
-inline QPen OutlinePen()
+// Outlines, polylines and the markers' rims: black, one box pixel wide whatever the scale, that
+// is ratio device pixels in a picture of ratio device pixels per box pixel. The pen of one pixel
+// is Qt's cosmetic pen, the quickest it draws.
+inline qreal OutlineWidth(double ratio = 1)
 {
-    return QPen(Qt::black, 0);
+    return ratio == 1 ? 0 : ratio;
+}
+
+inline QPen OutlinePen(double ratio = 1)
+{
+    return QPen(Qt::black, OutlineWidth(ratio));
 }
 
 // Polygon areas and the markers' insides.
@@ -36,23 +45,32 @@ inline QBrush AreaBrush()
     return QBrush(Qt::white);
 }
 
-// A point's marker: a circle in the 4 x 4 pixel square about its box pixel.
-inline QRect MarkerRect(QPoint centre)
+// A square of side box pixels about centre, in a picture of ratio device pixels per box pixel.
+inline QRect SquareAbout(QPoint centre, int side, double ratio)
 {
-    return QRect(centre.x() - 2, centre.y() - 2, 4, 4);
+    const int deviceSide = DeviceLength(side, ratio);
+    const int half = deviceSide / 2;
+    return QRect(centre.x() - half, centre.y() - half, deviceSide, deviceSide);
+}
+
+// A point's marker: a circle in the 4 x 4 pixel square about its box pixel.
+inline QRect MarkerRect(QPoint centre, double ratio = 1)
+{
+    return SquareAbout(centre, 4, ratio);
 }
 
 // The selected point's marker: a circle twice the marker's size.
-inline QRect HighlightMarkerRect(QPoint centre)
+inline QRect HighlightMarkerRect(QPoint centre, double ratio = 1)
 {
-    return QRect(centre.x() - 4, centre.y() - 4, 8, 8);
+    return SquareAbout(centre, 8, ratio);
 }
 
-// Sets painter up for the map: no antialiasing, the outline pen and the area brush.
-inline void UseMapStyle(QPainter& painter)
+// Sets painter up for the map in a picture of style: antialiased for smooth edges only, the
+// outline pen and the area brush.
+inline void UseMapStyle(QPainter& painter, PictureStyle style = {})
 {
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(OutlinePen());
+    painter.setRenderHint(QPainter::Antialiasing, style.Smooth);
+    painter.setPen(OutlinePen(style.Ratio));
     painter.setBrush(AreaBrush());
 }
 
@@ -66,9 +84,9 @@ inline void DrawPart(QPainter& painter, const QPoint* pixels, int count, bool po
         painter.drawPolyline(pixels, count);
 }
 
-inline void DrawMarker(QPainter& painter, QPoint centre)
+inline void DrawMarker(QPainter& painter, QPoint centre, double ratio = 1)
 {
-    painter.drawEllipse(MarkerRect(centre));
+    painter.drawEllipse(MarkerRect(centre, ratio));
 }
 
 } // namespace quenby

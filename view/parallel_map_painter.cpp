@@ -1,5 +1,6 @@
 #include "parallel_map_painter.h"
 
+#include "device_pixels.h"
 #include "map_style.h"
 #include "marker_layer.h"
 #include "screen_part.h"
@@ -172,7 +173,8 @@ bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, const 
 
 // Draws a converted run as MapPainter draws its records, its markers into markers where there
 // is a layer for them; false when the stop came first.
-bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, Shape shape, const PaintStop& stop)
+bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, Shape shape, double ratio,
+             const PaintStop& stop)
 {
     if (shape == Shape::Points) {
         for (std::size_t i = 0; i < run.Points.size(); ++i) {
@@ -181,7 +183,7 @@ bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, S
             if (markers)
                 markers->Place(run.Points[i]);
             else
-                DrawMarker(painter, run.Points[i]);
+                DrawMarker(painter, run.Points[i], ratio);
         }
         return true;
     }
@@ -248,13 +250,14 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Ma
 bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const ScreenMapping& mapping,
                                const PaintStop& stop)
 {
+    const DevicePixels devicePixels(target);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(0, 0, mapping.Width, mapping.Height, QColor::fromRgb(MapBackgroundColor));
     if (!mapping.Fitted())
         return true;
 
-    UseMapStyle(painter);
+    UseMapStyle(painter, mapping.Style);
 
     Shape shape = Shape::Points;
     int count = 0;
@@ -289,12 +292,14 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     };
 
     // Markers by the thousand mostly land on one another: the layer draws each pixel once.
+    // Smooth markers blend with what lies under them, which the layer's one colour per pixel
+    // cannot: they are drawn one by one.
     MarkerLayer* markers = nullptr;
-    if (shape == Shape::Points && MarkerLayer::Suits(target.size())) {
+    if (shape == Shape::Points && !mapping.Style.Smooth && MarkerLayer::Suits(target.size())) {
         if (!markers_)
-            markers_ = std::make_unique<MarkerLayer>(target.size());
+            markers_ = std::make_unique<MarkerLayer>(target.size(), mapping.Style.Ratio);
         else
-            markers_->Reset(target.size());
+            markers_->Reset(target.size(), mapping.Style.Ratio);
         markers = markers_.get();
     }
     const auto finish = [&] {
@@ -310,7 +315,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         for (int r = 0; r < runCount; ++r) {
             ConvertedRun& slot = runs.Slots[0];
             convert(r, slot);
-            if (!slot.Complete || !DrawRun(painter, markers, slot, shape, stop))
+            if (!slot.Complete || !DrawRun(painter, markers, slot, shape, mapping.Style.Ratio, stop))
                 return false;
         }
         finish();
@@ -361,7 +366,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             if (runs.Ready[slot]) {
                 lock.unlock();
                 const ConvertedRun& converted = runs.Slots[slot];
-                const bool drawn = converted.Complete && DrawRun(painter, markers, converted, shape, stop);
+                const bool drawn = converted.Complete && DrawRun(painter, markers, converted, shape, mapping.Style.Ratio, stop);
                 lock.lock();
                 if (!drawn) {
                     complete = false;
