@@ -17,10 +17,16 @@ void MapPainter::Paint(QImage& target, const MapLayers& layers, const ScreenMapp
     if (!mapping.Fitted())
         return;
 
-    UseMapStyle(painter, mapping.Style);
+    UseMapStyle(painter, mapping.Style, layers.Shown() == TESRIDataSet::Shown::Points);
     switch (layers.Shown()) {
     case TESRIDataSet::Shown::Polygons: DrawPolys(painter, *layers.Shapes(), mapping, true); break;
-    case TESRIDataSet::Shown::Lines: DrawPolys(painter, *layers.Lines(), mapping, false); break;
+    case TESRIDataSet::Shown::Lines:
+        DrawPolys(painter, *layers.Lines(), mapping, false);
+        if (WidensPolylines(mapping.Style)) {
+            painter.end();
+            WidenBlack(target);
+        }
+        break;
     case TESRIDataSet::Shown::Points: DrawPoints(painter, *layers.Points(), mapping); break;
     case TESRIDataSet::Shown::None: break;
     }
@@ -37,7 +43,7 @@ void MapPainter::DrawPolys(QPainter& painter, const List& list, const ScreenMapp
         for (const std::span<const TPoint> part : record.ValidParts()) {
             ScreenPart(part, mapping, ScreenPoints);
             if (ScreenPoints.size() >= MinDrawnPixels)
-                DrawPart(painter, ScreenPoints.data(), static_cast<int>(ScreenPoints.size()), filled);
+                DrawPart(painter, ScreenPoints.data(), static_cast<int>(ScreenPoints.size()), filled, mapping.Style);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QRgb>
 
+#include <cmath>
 #include <cstddef>
 
 namespace quenby {
@@ -34,9 +35,27 @@ inline qreal OutlineWidth(double ratio = 1)
     return ratio == 1 ? 0 : ratio;
 }
 
-inline QPen OutlinePen(double ratio = 1)
+// The markers' rims, and the outlines of pictures whose ratio makes no DoubledOutline.
+inline QPen MarkerPen(double ratio = 1)
 {
     return QPen(Qt::black, OutlineWidth(ratio));
+}
+
+// Qt's wide pens cost 8 to 13 times its one-pixel pen. Where one box pixel comes to two device
+// pixels (ratios from 1.5 to 2.5), outlines and polylines are drawn with the one-pixel pen and
+// each segment once more beside itself (DrawPart), covering what a pen two pixels wide covers.
+inline bool DoubledOutline(double ratio)
+{
+    return ratio >= 1.5 && ratio < 2.5;
+}
+
+// The pen of outlines and polylines in a picture of style: one device pixel wide where the box
+// pixel rounds to one (and where DoubledOutline draws it twice), else as wide as the box pixel.
+inline QPen OutlinePen(PictureStyle style = {})
+{
+    if (style.Ratio < 1.5 || DoubledOutline(style.Ratio))
+        return QPen(Qt::black, 0);
+    return QPen(Qt::black, style.Smooth ? style.Ratio : std::round(style.Ratio));
 }
 
 // Polygon areas and the markers' insides.
@@ -66,22 +85,65 @@ inline QRect HighlightMarkerRect(QPoint centre, double ratio = 1)
 }
 
 // Sets painter up for the map in a picture of style: antialiased for smooth edges only, the
-// outline pen and the area brush.
-inline void UseMapStyle(QPainter& painter, PictureStyle style = {})
+// outline pen (the marker pen for markers) and the area brush.
+inline void UseMapStyle(QPainter& painter, PictureStyle style = {}, bool markers = false)
 {
     painter.setRenderHint(QPainter::Antialiasing, style.Smooth);
-    painter.setPen(OutlinePen(style.Ratio));
+    // A smoothed line one pixel wide through pixel corners greys two rows; through the pixels'
+    // middles it blackens one.
+    if (style.Smooth && style.Ratio < 1.5)
+        painter.translate(0.5, 0.5);
+    painter.setPen(markers ? MarkerPen(style.Ratio) : OutlinePen(style));
     painter.setBrush(AreaBrush());
 }
 
-// Draws one part of count box pixels (at least MinDrawnPixels): a polygon filled by PolygonFill
-// or an open polyline.
-inline void DrawPart(QPainter& painter, const QPoint* pixels, int count, bool polygon)
+// Draws each segment of the part of count pixels once more beside itself, for DoubledOutline:
+// with the one-pixel pen a pixel above a mostly level segment or left of a mostly upright one;
+// smoothed, the part's outline is drawn as two lines half a pixel either side of it. closed: the
+// last point joins the first.
+void DrawOutlineAgain(QPainter& painter, const QPoint* pixels, int count, bool closed, bool smooth);
+
+// Polylines alone are black on the background, whatever their order: where DoubledOutline holds
+// and edges are sharp, the painters draw them with the one-pixel pen and then widen the whole
+// picture's black by a pixel up and left (WidenBlack), at a cost of the picture's size rather
+// than of its segments.
+inline bool WidensPolylines(PictureStyle style)
 {
-    if (polygon)
-        painter.drawPolygon(pixels, count, PolygonFill);
-    else
+    return DoubledOutline(style.Ratio) && !style.Smooth;
+}
+
+// Makes black every pixel of image (Format_RGB32) with a black pixel right of it, below it or
+// below and right of it: lines one pixel wide become what a pen two pixels wide draws.
+void WidenBlack(QImage& image);
+
+// Draws one part of count box pixels (at least MinDrawnPixels) in a picture of style: a polygon
+// filled by PolygonFill or an open polyline, by a painter set up by UseMapStyle. A polyline of a
+// picture that WidensPolylines is drawn one pixel wide.
+inline void DrawPart(QPainter& painter, const QPoint* pixels, int count, bool polygon, PictureStyle style = {})
+{
+    if (!polygon && WidensPolylines(style)) {
         painter.drawPolyline(pixels, count);
+        return;
+    }
+    if (!DoubledOutline(style.Ratio)) {
+        if (polygon)
+            painter.drawPolygon(pixels, count, PolygonFill);
+        else
+            painter.drawPolyline(pixels, count);
+        return;
+    }
+    if (polygon && style.Smooth) {
+        // The two smoothed lines stand in for the outline.
+        const QPen pen = painter.pen();
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(pixels, count, PolygonFill);
+        painter.setPen(pen);
+    } else if (polygon) {
+        painter.drawPolygon(pixels, count, PolygonFill);
+    } else if (!style.Smooth) {
+        painter.drawPolyline(pixels, count);
+    }
+    DrawOutlineAgain(painter, pixels, count, polygon, style.Smooth);
 }
 
 inline void DrawMarker(QPainter& painter, QPoint centre, double ratio = 1)

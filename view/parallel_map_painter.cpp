@@ -160,20 +160,20 @@ enum class Shape { Polygons, Polylines, Points };
 // Draws a polyline of count pixels in pieces of PointsPerLook segments, each piece starting at
 // the last pixel of the one before, with a look at the flag between them: one pixel set twice,
 // the same picture. False when the flag came first.
-bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, const PaintStop& stop)
+bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, PictureStyle style, const PaintStop& stop)
 {
     const int step = static_cast<int>(PointsPerLook);
     for (int at = 0; at + 1 < count; at += step) {
         if (at > 0 && stop.FlagRaised())
             return false;
-        DrawPart(painter, points + at, std::min(step + 1, count - at), false);
+        DrawPart(painter, points + at, std::min(step + 1, count - at), false, style);
     }
     return true;
 }
 
 // Draws a converted run as MapPainter draws its records, its markers into markers where there
 // is a layer for them; false when the stop came first.
-bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, Shape shape, double ratio,
+bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, Shape shape, PictureStyle style,
              const PaintStop& stop)
 {
     if (shape == Shape::Points) {
@@ -183,7 +183,7 @@ bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, S
             if (markers)
                 markers->Place(run.Points[i]);
             else
-                DrawMarker(painter, run.Points[i], ratio);
+                DrawMarker(painter, run.Points[i], style.Ratio);
         }
         return true;
     }
@@ -193,10 +193,10 @@ bool DrawRun(QPainter& painter, MarkerLayer* markers, const ConvertedRun& run, S
             return false;
         const int n = run.PartSizes[j];
         if (shape == Shape::Polylines && n > static_cast<int>(PointsPerLook)) {
-            if (!DrawLongPolyline(painter, points, n, stop))
+            if (!DrawLongPolyline(painter, points, n, style, stop))
                 return false;
         } else {
-            DrawPart(painter, points, n, shape == Shape::Polygons);
+            DrawPart(painter, points, n, shape == Shape::Polygons, style);
         }
         points += n;
     }
@@ -257,7 +257,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     if (!mapping.Fitted())
         return true;
 
-    UseMapStyle(painter, mapping.Style);
+    UseMapStyle(painter, mapping.Style, layers.Shown() == TESRIDataSet::Shown::Points);
 
     Shape shape = Shape::Points;
     int count = 0;
@@ -303,6 +303,10 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         markers = markers_.get();
     }
     const auto finish = [&] {
+        if (shape == Shape::Polylines && WidensPolylines(mapping.Style)) {
+            painter.end();
+            WidenBlack(target);
+        }
         if (!markers)
             return;
         painter.end();
@@ -315,7 +319,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         for (int r = 0; r < runCount; ++r) {
             ConvertedRun& slot = runs.Slots[0];
             convert(r, slot);
-            if (!slot.Complete || !DrawRun(painter, markers, slot, shape, mapping.Style.Ratio, stop))
+            if (!slot.Complete || !DrawRun(painter, markers, slot, shape, mapping.Style, stop))
                 return false;
         }
         finish();
@@ -366,7 +370,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             if (runs.Ready[slot]) {
                 lock.unlock();
                 const ConvertedRun& converted = runs.Slots[slot];
-                const bool drawn = converted.Complete && DrawRun(painter, markers, converted, shape, mapping.Style.Ratio, stop);
+                const bool drawn = converted.Complete && DrawRun(painter, markers, converted, shape, mapping.Style, stop);
                 lock.lock();
                 if (!drawn) {
                     complete = false;
