@@ -21,5 +21,6 @@ inline constexpr char KeepViewSetting[] = "view/keepView";
 inline constexpr char WindowGeometrySetting[] = "window/geometry";
 inline constexpr char FitCoordinatesSetting[] = "View/FitCoordinates";
 inline constexpr char CoordinatesSetting[] = "view/coordinates";
+inline constexpr char SmoothEdgesSetting[] = "view/smoothEdges";
 
 } // namespace quenby
