@@ -1,9 +1,13 @@
 #include "map_picture.h"
 
+#include "device_pixels.h"
 #include "map_style.h"
 #include "parallel_map_painter.h"
 
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quenby {
 
@@ -15,17 +19,42 @@ std::optional<MapView> FitToDocument(const Document& document, int width, int he
     return FitToExtent(*extent, width, height, previousScale);
 }
 
+namespace {
+
+// The outermost line pixels of the box (0, 0, width, height) of canvas's own pixels, black.
+void FillFrame(QPainter& canvas, int width, int height, int line)
+{
+    const QColor black(Qt::black);
+    canvas.fillRect(QRect(0, 0, width, line), black);
+    canvas.fillRect(QRect(0, height - line, width, line), black);
+    canvas.fillRect(QRect(0, 0, line, height), black);
+    canvas.fillRect(QRect(width - line, 0, line, height), black);
+}
+
+int FrameLine(double ratio)
+{
+    return std::max(1, static_cast<int>(std::lround(ratio)));
+}
+
+} // namespace
+
 void DrawMapFrame(QPainter& canvas, int width, int height)
 {
-    // Four strips one box pixel wide, so that the frame is as wide as the map's outlines on a
-    // screen of any device pixel ratio.
+    // Four strips one box pixel wide, rounded to whole device pixels as the map's outlines are,
+    // on a device of any pixel ratio.
     const QColor black(Qt::black);
+    const double ratio = canvas.device() != nullptr ? canvas.device()->devicePixelRatio() : 1.0;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    canvas.fillRect(QRect(0, 0, width, 1), black);
-    canvas.fillRect(QRect(0, height - 1, width, 1), black);
-    canvas.fillRect(QRect(0, 0, 1, height), black);
-    canvas.fillRect(QRect(width - 1, 0, 1, height), black);
+    if (ratio == 1) {
+        FillFrame(canvas, width, height, 1);
+    } else {
+        const double line = FrameLine(ratio) / ratio;
+        canvas.fillRect(QRectF(0, 0, width, line), black);
+        canvas.fillRect(QRectF(0, height - line, width, line), black);
+        canvas.fillRect(QRectF(0, 0, line, height), black);
+        canvas.fillRect(QRectF(width - line, 0, line, height), black);
+    }
     canvas.restore();
 }
 
@@ -38,10 +67,10 @@ QImage MapPicture(const Document& document, int width, int height, PictureStyle 
         return picture;
     picture.setDevicePixelRatio(style.Ratio);
     ParallelMapPainter().Paint(picture, document.Layers(), mapping);
-    // The box shows its buffer unchanged, so the buffer framed is the box's picture; the frame
-    // is drawn in box pixels, as on the box.
+    // The box shows its buffer unchanged, so the buffer framed is the box's picture.
+    const DevicePixels devicePixels(picture);
     QPainter canvas(&picture);
-    DrawMapFrame(canvas, width, height);
+    FillFrame(canvas, picture.width(), picture.height(), FrameLine(style.Ratio));
     return picture;
 }
 
