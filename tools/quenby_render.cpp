@@ -6,8 +6,8 @@
 #include "esri/load_errors.h"
 #include "view/document.h"
 #include "view/map_picture.h"
-#include "view/view_transform.h"
 #include "view/png_file.h"
+#include "view/view_transform.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -26,7 +26,8 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N] [--scale R]\n";
+constexpr const char* Usage =
+    "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N] [--scale R]\n";
 
 constexpr int ExitFailed = 1;
 
@@ -66,7 +67,8 @@ std::optional<double> ParseScale(std::string_view text)
 {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value > 0) || !(value <= MaxScale))
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value > 0) ||
+        !(value <= MaxScale))
         return std::nullopt;
     return value;
 }
@@ -91,8 +93,9 @@ std::variant<Arguments, int> ReadCommandLine(int argc, char* argv[])
     quenby::CommandLine commandLine("quenby-render", Usage);
     commandLine.AddValue(sizeOption, QStringLiteral("WxH"),
                          QStringLiteral("The picture's size: W x H pixels, or N x N."));
-    commandLine.AddValue(scaleOption, QStringLiteral("R"),
-                         QStringLiteral("Draws as a screen of R device pixels per pixel shows the map: W x R by H x R pixels."));
+    commandLine.AddValue(
+        scaleOption, QStringLiteral("R"),
+        QStringLiteral("Draws as a screen of R device pixels per pixel shows the map: W x R by H x R pixels."));
     commandLine.AddFlag(fitCoordinatesOption, QStringLiteral("Loads with fitted coordinates."));
     if (const std::optional<int> exitCode = commandLine.Parse(argc, argv))
         return *exitCode;
@@ -142,7 +145,8 @@ int main(int argc, char* argv[])
     }
     try {
         const quenby::Document document(input, quenby::LoadOptions{fitCoordinates});
-        const QImage picture = quenby::MapPicture(document, size.width, size.height, quenby::PictureStyle{scale, false});
+        const QImage picture =
+            quenby::MapPicture(document, size.width, size.height, quenby::PictureStyle{scale, false});
         if (picture.isNull())
             throw std::bad_alloc();
         // Qt's own PNG writer: no image plugins are looked for or loaded (SVG, JPEG ...), which

@@ -137,8 +137,8 @@ void MapDisplay::SetSelected(std::optional<int> record)
 
 std::unique_ptr<QImage> MapDisplay::NewBuffer() const
 {
-    auto buffer = std::make_unique<QImage>(DeviceLength(view_.Width, style_.Ratio), DeviceLength(view_.Height, style_.Ratio),
-                                           QImage::Format_RGB32);
+    auto buffer = std::make_unique<QImage>(DeviceLength(view_.Width, style_.Ratio),
+                                           DeviceLength(view_.Height, style_.Ratio), QImage::Format_RGB32);
     buffer->setDevicePixelRatio(style_.Ratio);
     return buffer;
 }

@@ -45,8 +45,7 @@ void WidenBlack(QImage& image)
             const bool right = x + 1 < width;
             if (row[x] == Black)
                 continue;
-            if ((right && row[x + 1] == Black) ||
-                (below && (below[x] == Black || (right && below[x + 1] == Black))))
+            if ((right && row[x + 1] == Black) || (below && (below[x] == Black || (right && below[x + 1] == Black))))
                 row[x] = Black;
         }
     }

@@ -84,8 +84,9 @@ void MarkerLayer::DrawInto(QImage& image) const
             std::uint32_t latest = 0;
             QRgb colour = 0;
             for (const StampPixel& s : stamp_) {
-                const std::size_t centre = static_cast<std::size_t>(y - s.Dy + margin_) * static_cast<std::size_t>(width_) +
-                                           static_cast<std::size_t>(x - s.Dx + margin_);
+                const std::size_t centre =
+                    static_cast<std::size_t>(y - s.Dy + margin_) * static_cast<std::size_t>(width_) +
+                    static_cast<std::size_t>(x - s.Dx + margin_);
                 if (last_[centre] > latest) {
                     latest = last_[centre];
                     colour = s.Colour;

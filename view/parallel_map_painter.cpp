@@ -370,7 +370,8 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             if (runs.Ready[slot]) {
                 lock.unlock();
                 const ConvertedRun& converted = runs.Slots[slot];
-                const bool drawn = converted.Complete && DrawRun(painter, markers, converted, shape, mapping.Style, stop);
+                const bool drawn =
+                    converted.Complete && DrawRun(painter, markers, converted, shape, mapping.Style, stop);
                 lock.lock();
                 if (!drawn) {
                     complete = false;

@@ -19,7 +19,8 @@ namespace {
 constexpr QRgb Background = 0xFFA6CAF0; // red 166, green 202, blue 240
 constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Black = 0xFF000000;
-const std::string Usage = "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N] [--scale R]\n";
+const std::string Usage =
+    "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N] [--scale R]\n";
 
 class QuenbyRenderTest : public ::testing::Test {
 protected:
@@ -210,7 +211,7 @@ TEST_F(QuenbyRenderTest, BadUsageExitsWithTwoHelpAndVersionWithZero)
         {shp, png, "--scale", "2x"},
         {shp, png, "--scale", "nan"},
         {shp, png, "--scale", "inf"},
-        {shp, png, "--scale", "0.001"},                  // a picture of no pixels
+        {shp, png, "--scale", "0.001"},                // a picture of no pixels
         {shp, png, "--size", "10000", "--scale", "2"}, // of more than 16384 a side
         {shp, png, "-s", "20"},
         {"--bogus", shp, png},

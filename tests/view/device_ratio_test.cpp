@@ -158,12 +158,13 @@ TEST(DeviceRatio, OutlinesAreOneBoxPixelWideAtEveryRatio)
         bool smooth;
         double width; // device pixels
     };
-    const Case cases[] = {{1, false, 1}, {1.25, false, 1}, {1.5, false, 2}, {2, false, 2}, {3, false, 3},
-                          {1, true, 2},  {2, true, 4},     {1.5, true, 4}};
+    const Case cases[] = {{1, false, 1}, {1.25, false, 1}, {1.5, false, 2}, {2, false, 2},
+                          {3, false, 3}, {1, true, 2},     {2, true, 4},    {1.5, true, 4}};
     for (const double degrees : {0.0, 10.0, 30.0, 45.0, 60.0, 80.0, 90.0}) {
         const double radians = degrees * std::numbers::pi / 180;
         const auto end = [&](double sign) {
-            return MapXY{50 + std::llround(sign * 45 * std::cos(radians)), 50 + std::llround(sign * 45 * std::sin(radians))};
+            return MapXY{50 + std::llround(sign * 45 * std::cos(radians)),
+                         50 + std::llround(sign * 45 * std::sin(radians))};
         };
         MapFile line;
         line.Polyline({0}, {end(-1), end(1)});
@@ -234,8 +235,8 @@ TEST(DeviceRatio, MarkersHighlightAndFrameGrowWithTheRatio)
 
 TEST(DeviceRatio, TheReferencePainterPaintsWhatTheTwoThreadOneDoes)
 {
-    for (const auto& [kind, count] : {std::pair{ShapeKind::Polygons, 3000}, {ShapeKind::Polylines, 3000},
-                                      {ShapeKind::Points, 20000}}) {
+    for (const auto& [kind, count] :
+         {std::pair{ShapeKind::Polygons, 3000}, {ShapeKind::Polylines, 3000}, {ShapeKind::Points, 20000}}) {
         const std::shared_ptr<const Document> document = ManyShapes(kind, count, 9);
         for (const PictureStyle style : {PictureStyle{1.5, false}, PictureStyle{2, false}, PictureStyle{2, true}}) {
             const MapView view = FitToExtent(*document->Extent(), 301, 157, 0);
