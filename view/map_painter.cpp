@@ -17,14 +17,17 @@ void MapPainter::Paint(QImage& target, const MapLayers& layers, const ScreenMapp
     if (!mapping.Fitted())
         return;
 
-    UseMapStyle(painter, mapping.Style, layers.Shown() == TESRIDataSet::Shown::Points);
+    UseMapStyle(painter, mapping.Style,
+                layers.Shown() == TESRIDataSet::Shown::Points  ? MapShapes::Markers
+                : layers.Shown() == TESRIDataSet::Shown::Lines ? MapShapes::Polylines
+                                                               : MapShapes::Polygons);
     switch (layers.Shown()) {
     case TESRIDataSet::Shown::Polygons: DrawPolys(painter, *layers.Shapes(), mapping, true); break;
     case TESRIDataSet::Shown::Lines:
         DrawPolys(painter, *layers.Lines(), mapping, false);
         if (WidensPolylines(mapping.Style)) {
             painter.end();
-            WidenBlack(target);
+            WidenDark(target);
         }
         break;
     case TESRIDataSet::Shown::Points: DrawPoints(painter, *layers.Points(), mapping); break;

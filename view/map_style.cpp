@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLine>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -32,22 +33,37 @@ void DrawOutlineAgain(QPainter& painter, const QPoint* pixels, int count, bool c
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
-void WidenBlack(QImage& image)
+namespace {
+
+// The darker of a and b in each channel (RGB32: the alpha byte is always 0xFF).
+inline QRgb Darkest(QRgb a, QRgb b)
 {
-    constexpr QRgb Black = 0xFF000000;
+    const QRgb red = std::min(a & 0xFF0000u, b & 0xFF0000u);
+    const QRgb green = std::min(a & 0xFF00u, b & 0xFF00u);
+    const QRgb blue = std::min(a & 0xFFu, b & 0xFFu);
+    return 0xFF000000u | red | green | blue;
+}
+
+} // namespace
+
+void WidenDark(QImage& image)
+{
     const int width = image.width();
     const int height = image.height();
+    if (width == 0)
+        return;
     // In place: each pixel is worked out from itself and pixels after it, not yet changed.
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         const auto* below = y + 1 < height ? reinterpret_cast<const QRgb*>(image.constScanLine(y + 1)) : nullptr;
-        for (int x = 0; x < width; ++x) {
-            const bool right = x + 1 < width;
-            if (row[x] == Black)
-                continue;
-            if ((right && row[x + 1] == Black) || (below && (below[x] == Black || (right && below[x + 1] == Black))))
-                row[x] = Black;
+        for (int x = 0; x + 1 < width; ++x) {
+            QRgb dark = Darkest(row[x], row[x + 1]);
+            if (below)
+                dark = Darkest(dark, Darkest(below[x], below[x + 1]));
+            row[x] = dark;
         }
+        if (below)
+            row[width - 1] = Darkest(row[width - 1], below[width - 1]);
     }
 }
 

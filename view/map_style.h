@@ -84,16 +84,27 @@ inline QRect HighlightMarkerRect(QPoint centre, double ratio = 1)
     return SquareAbout(centre, 8, ratio);
 }
 
-// Sets painter up for the map in a picture of style: antialiased for smooth edges only, the
-// outline pen (the marker pen for markers) and the area brush.
-inline void UseMapStyle(QPainter& painter, PictureStyle style = {}, bool markers = false)
+// Polylines alone are black on the background, whatever their order: where DoubledOutline holds,
+// the painters draw them with the one-pixel pen and then widen the whole picture's dark by a
+// pixel up and left (WidenDark), at a cost of the picture's size rather than of its segments.
+inline bool WidensPolylines(PictureStyle style)
+{
+    return DoubledOutline(style.Ratio);
+}
+
+// What a painter draws with the map's style.
+enum class MapShapes { Polygons, Polylines, Markers };
+
+// Sets painter up for the map's shapes in a picture of style: antialiased for smooth edges only,
+// the outline pen (the marker pen for markers) and the area brush.
+inline void UseMapStyle(QPainter& painter, PictureStyle style = {}, MapShapes shapes = MapShapes::Polygons)
 {
     painter.setRenderHint(QPainter::Antialiasing, style.Smooth);
     // A smoothed line one pixel wide through pixel corners greys two rows; through the pixels'
-    // middles it blackens one.
-    if (style.Smooth && style.Ratio < 1.5)
+    // middles it blackens one (which WidenDark makes two).
+    if (style.Smooth && (style.Ratio < 1.5 || (shapes == MapShapes::Polylines && WidensPolylines(style))))
         painter.translate(0.5, 0.5);
-    painter.setPen(markers ? MarkerPen(style.Ratio) : OutlinePen(style));
+    painter.setPen(shapes == MapShapes::Markers ? MarkerPen(style.Ratio) : OutlinePen(style));
     painter.setBrush(AreaBrush());
 }
 
@@ -103,18 +114,11 @@ inline void UseMapStyle(QPainter& painter, PictureStyle style = {}, bool markers
 // last point joins the first.
 void DrawOutlineAgain(QPainter& painter, const QPoint* pixels, int count, bool closed, bool smooth);
 
-// Polylines alone are black on the background, whatever their order: where DoubledOutline holds
-// and edges are sharp, the painters draw them with the one-pixel pen and then widen the whole
-// picture's black by a pixel up and left (WidenBlack), at a cost of the picture's size rather
-// than of its segments.
-inline bool WidensPolylines(PictureStyle style)
-{
-    return DoubledOutline(style.Ratio) && !style.Smooth;
-}
-
-// Makes black every pixel of image (Format_RGB32) with a black pixel right of it, below it or
-// below and right of it: lines one pixel wide become what a pen two pixels wide draws.
-void WidenBlack(QImage& image);
+// Gives every pixel of image (Format_RGB32) the darkest of its own colour and those of the pixels
+// right of it, below it and below and right of it, channel by channel: black lines one pixel
+// wide on a lighter background become what a pen two pixels wide draws, smoothed lines keep
+// their blended edges.
+void WidenDark(QImage& image);
 
 // Draws one part of count box pixels (at least MinDrawnPixels) in a picture of style: a polygon
 // filled by PolygonFill or an open polyline, by a painter set up by UseMapStyle. A polyline of a
@@ -132,18 +136,17 @@ inline void DrawPart(QPainter& painter, const QPoint* pixels, int count, bool po
             painter.drawPolyline(pixels, count);
         return;
     }
-    if (polygon && style.Smooth) {
+    // A polygon whose outline is doubled.
+    if (style.Smooth) {
         // The two smoothed lines stand in for the outline.
         const QPen pen = painter.pen();
         painter.setPen(Qt::NoPen);
         painter.drawPolygon(pixels, count, PolygonFill);
         painter.setPen(pen);
-    } else if (polygon) {
+    } else {
         painter.drawPolygon(pixels, count, PolygonFill);
-    } else if (!style.Smooth) {
-        painter.drawPolyline(pixels, count);
     }
-    DrawOutlineAgain(painter, pixels, count, polygon, style.Smooth);
+    DrawOutlineAgain(painter, pixels, count, true, style.Smooth);
 }
 
 inline void DrawMarker(QPainter& painter, QPoint centre, double ratio = 1)

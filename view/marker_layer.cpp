@@ -20,7 +20,7 @@ QImage DrawnMarker(QRgb background, int side, double ratio)
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(background);
     QPainter painter(&image);
-    UseMapStyle(painter, {ratio, false}, true);
+    UseMapStyle(painter, {ratio, false}, MapShapes::Markers);
     DrawMarker(painter, QPoint(side / 2, side / 2), ratio);
     return image;
 }

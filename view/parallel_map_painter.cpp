@@ -257,7 +257,10 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     if (!mapping.Fitted())
         return true;
 
-    UseMapStyle(painter, mapping.Style, layers.Shown() == TESRIDataSet::Shown::Points);
+    UseMapStyle(painter, mapping.Style,
+                layers.Shown() == TESRIDataSet::Shown::Points  ? MapShapes::Markers
+                : layers.Shown() == TESRIDataSet::Shown::Lines ? MapShapes::Polylines
+                                                               : MapShapes::Polygons);
 
     Shape shape = Shape::Points;
     int count = 0;
@@ -305,7 +308,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     const auto finish = [&] {
         if (shape == Shape::Polylines && WidensPolylines(mapping.Style)) {
             painter.end();
-            WidenBlack(target);
+            WidenDark(target);
         }
         if (!markers)
             return;
