@@ -44,7 +44,7 @@ class TableTools;
 // it: the one the user clicked on the map or chose in the grid, drawn highlighted on the map.
 //
 // Its parts are found by object name: "MainMenu1", "File1", "Open1", "Close1", "N1", "Exit1",
-// "View1", "FitCoordinates1", "KeepView1", "SaveMapPicture1", "Splitter1", "GroupBox1", "img",
+// "View1", "FitCoordinates1", "KeepView1", "SmoothEdges1", "SaveMapPicture1", "Splitter1", "GroupBox1", "img",
 // "GroupBox2", "grd", "OpenDlg", "FindBar1", "Properties1", "PropertiesDlg" (once opened),
 // "Coordinates1", "StatusLine1", "FilterBar1", "Filter1", "Statistics1", "RecentFiles1",
 // "NextShapefile1", "PreviousShapefile1".
@@ -101,6 +101,7 @@ public:
     void imgKeyStep(MapKeyStep step);
     // Takes the state of View > Keep view and remembers it.
     void KeepView1Click();
+    void SmoothEdges1Click();
     // File > Save map picture...: asks for a size and a file and writes the map there as a PNG.
     void SaveMapPicture1Click();
     // Writes the map as the box shows it (the highlight included, the note of a map that wraps
@@ -161,6 +162,9 @@ public:
     bool FitCoordinates() const { return FFitCoordinates; }
     // The choice View > Keep view: off at the first start, then as the user last left it.
     bool KeepView() const { return FKeepView; }
+    // The choice View > Smooth edges (antialiased outlines and markers): off at the first start,
+    // then as the user last left it.
+    bool SmoothEdges() const { return FSmoothEdges; }
     // The client area: the window below its menu bar.
     int ClientWidth() const;
     int ClientHeight() const;
@@ -253,6 +257,7 @@ private:
     QMenu* View1 = nullptr;
     QAction* FitCoordinates1 = nullptr;
     QAction* KeepView1 = nullptr;
+    QAction* SmoothEdges1 = nullptr;
     QAction* SaveMapPicture1 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -287,6 +292,7 @@ private:
     // they could not be vouched for. A load of the same files unchanged keeps the document.
     std::optional<ShapefileIdentity> FDocumentIdentity;
     bool FKeepView = false;
+    bool FSmoothEdges = false;
     std::optional<QRect> FShownGeometry;     // where the window system first placed the window
     bool FGeometryChanged = false;           // the user has moved or sized the window since
     PictureTargetSource FPictureTarget;

@@ -48,7 +48,7 @@ void TFormQuenby::SaveMapPicture(const QString& path, QSize size)
     if (size.width() < 1 || size.height() < 1 || size.width() > PictureSizeDialog::MaxSide ||
         size.height() > PictureSizeDialog::MaxSide)
         throw std::runtime_error("a picture's sides must be 1 to 16384 pixels");
-    const QImage picture = SavedMapPicture(FDocument->Layers(), View(), Selected(), size);
+    const QImage picture = SavedMapPicture(FDocument->Layers(), View(), Selected(), size, FSmoothEdges);
     if (picture.isNull())
         throw std::runtime_error("Out of memory");
     WritePngAtomically(picture, QFile::encodeName(path).toStdString());

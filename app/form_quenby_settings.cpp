@@ -1,4 +1,5 @@
-// The window's choices kept between starts: View > Keep view and the window's geometry.
+// The window's choices kept between starts: View > Keep view, View > Smooth edges and the
+// window's geometry.
 #include "form_quenby.h"
 
 #include "map_box.h"
@@ -19,6 +20,14 @@ void TFormQuenby::CreateRememberedChoices()
     KeepView1->setChecked(FKeepView);
     connect(KeepView1, &QAction::triggered, this, [this] { KeepView1Click(); });
 
+    FSmoothEdges = settings->value(QLatin1String(SmoothEdgesSetting), false).toBool();
+    SmoothEdges1 = View1->addAction(QStringLiteral("&Smooth edges"));
+    SmoothEdges1->setObjectName(QStringLiteral("SmoothEdges1"));
+    SmoothEdges1->setCheckable(true);
+    SmoothEdges1->setChecked(FSmoothEdges);
+    img->Map().SetSmoothEdges(FSmoothEdges);
+    connect(SmoothEdges1, &QAction::triggered, this, [this] { SmoothEdges1Click(); });
+
     SaveMapPicture1 = new QAction(QStringLiteral("&Save map picture..."), File1);
     SaveMapPicture1->setObjectName(QStringLiteral("SaveMapPicture1"));
     SaveMapPicture1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
@@ -35,6 +44,13 @@ void TFormQuenby::KeepView1Click()
 {
     FKeepView = KeepView1->isChecked();
     OpenSettings()->setValue(QLatin1String(KeepViewSetting), FKeepView);
+}
+
+void TFormQuenby::SmoothEdges1Click()
+{
+    FSmoothEdges = SmoothEdges1->isChecked();
+    OpenSettings()->setValue(QLatin1String(SmoothEdgesSetting), FSmoothEdges);
+    img->Map().SetSmoothEdges(FSmoothEdges);
 }
 
 void TFormQuenby::FitOrKeepView()

@@ -46,6 +46,9 @@ void MapBox::paintEvent(QPaintEvent*)
 {
     if (!onPaint_)
         return;
+    // The screen's ratio as of this paint: a window moved to a screen of another ratio is
+    // painted anew at that one.
+    map_.SetDevicePixelRatio(devicePixelRatioF());
     QPainter canvas(this);
     onPaint_(canvas);
 }
@@ -132,6 +135,7 @@ void MapBox::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     map_.SetBoxSize(size());
+    map_.SetDevicePixelRatio(devicePixelRatioF());
     PlaceFocusRing();
 }
 

@@ -23,5 +23,6 @@ inline constexpr char FitCoordinatesSetting[] = "View/FitCoordinates";
 inline constexpr char CoordinatesSetting[] = "view/coordinates";
 inline constexpr char RecentFilesSetting[] = "file/recentFiles"; // paths as the file system's bytes, latest first
 inline constexpr char LastFolderSetting[] = "file/lastFolder";   // of the last file opened
+inline constexpr char SmoothEdgesSetting[] = "view/smoothEdges";
 
 } // namespace quenby

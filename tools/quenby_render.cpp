@@ -7,6 +7,7 @@
 #include "view/document.h"
 #include "view/map_picture.h"
 #include "view/png_file.h"
+#include "view/view_transform.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -25,7 +26,8 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N]\n";
+constexpr const char* Usage =
+    "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N] [--scale R]\n";
 
 constexpr int ExitFailed = 1;
 
@@ -33,6 +35,7 @@ constexpr int ExitFailed = 1;
 constexpr int DefaultWidth = 643;
 constexpr int DefaultHeight = 344;
 constexpr int MaxSide = 16384;
+constexpr double MaxScale = 8;
 
 struct Size {
     int width = DefaultWidth;
@@ -59,9 +62,21 @@ std::optional<Size> ParseSize(std::string_view text)
     return Size{*width, *height};
 }
 
+// A number above 0 up to MaxScale, as C writes it ("2", "1.5").
+std::optional<double> ParseScale(std::string_view text)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !(value > 0) ||
+        !(value <= MaxScale))
+        return std::nullopt;
+    return value;
+}
+
 // What the command line asks for.
 struct Arguments {
     Size size;
+    double scale = 1; // device pixels per box pixel
     bool fitCoordinates = false;
     std::string input;
     std::string output;
@@ -73,10 +88,14 @@ struct Arguments {
 std::variant<Arguments, int> ReadCommandLine(int argc, char* argv[])
 {
     const QString sizeOption = QStringLiteral("size");
+    const QString scaleOption = QStringLiteral("scale");
     const QString fitCoordinatesOption = QStringLiteral("fit-coordinates");
     quenby::CommandLine commandLine("quenby-render", Usage);
     commandLine.AddValue(sizeOption, QStringLiteral("WxH"),
                          QStringLiteral("The picture's size: W x H pixels, or N x N."));
+    commandLine.AddValue(
+        scaleOption, QStringLiteral("R"),
+        QStringLiteral("Draws as a screen of R device pixels per pixel shows the map: W x R by H x R pixels."));
     commandLine.AddFlag(fitCoordinatesOption, QStringLiteral("Loads with fitted coordinates."));
     if (const std::optional<int> exitCode = commandLine.Parse(argc, argv))
         return *exitCode;
@@ -88,6 +107,18 @@ std::variant<Arguments, int> ReadCommandLine(int argc, char* argv[])
         if (!size)
             return commandLine.BadUsage("bad size " + value + ": WxH or N, 1 to " + std::to_string(MaxSide));
         arguments.size = *size;
+    }
+    if (commandLine.IsSet(scaleOption)) {
+        const std::string value = commandLine.Value(scaleOption);
+        const std::optional<double> scale = ParseScale(value);
+        if (!scale)
+            return commandLine.BadUsage("bad scale " + value + ": a number above 0, up to 8");
+        const int width = quenby::DeviceLength(arguments.size.width, *scale);
+        const int height = quenby::DeviceLength(arguments.size.height, *scale);
+        if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
+            return commandLine.BadUsage("bad scale " + value + ": the picture would be " + std::to_string(width) + "x" +
+                                        std::to_string(height) + " pixels, sides 1 to " + std::to_string(MaxSide));
+        arguments.scale = *scale;
     }
     const std::vector<std::string> paths = commandLine.Positional();
     if (paths.size() > 2)
@@ -106,7 +137,7 @@ int main(int argc, char* argv[])
     const std::variant<Arguments, int> commandLine = ReadCommandLine(argc, argv);
     if (const int* exitCode = std::get_if<int>(&commandLine))
         return *exitCode;
-    const auto& [size, fitCoordinates, input, output] = std::get<Arguments>(commandLine);
+    const auto& [size, scale, fitCoordinates, input, output] = std::get<Arguments>(commandLine);
 
     if (!quenby::ShapefileExists(input)) {
         std::fprintf(stderr, "File \"%s\" does not exist\n", input.c_str());
@@ -114,7 +145,8 @@ int main(int argc, char* argv[])
     }
     try {
         const quenby::Document document(input, quenby::LoadOptions{fitCoordinates});
-        const QImage picture = quenby::MapPicture(document, size.width, size.height);
+        const QImage picture =
+            quenby::MapPicture(document, size.width, size.height, quenby::PictureStyle{scale, false});
         if (picture.isNull())
             throw std::bad_alloc();
         // Qt's own PNG writer: no image plugins are looked for or loaded (SVG, JPEG ...), which

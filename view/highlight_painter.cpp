@@ -1,5 +1,6 @@
 #include "highlight_painter.h"
 
+#include "device_pixels.h"
 #include "map_style.h"
 #include "screen_part.h"
 
@@ -17,7 +18,8 @@ void DrawPolyHighlight(QPainter& painter, const TPolyRec& record, const ScreenMa
 {
     if (!RectInView(record.Bounds, mapping.View))
         return;
-    painter.setPen(QPen(QColor::fromRgb(HighlightColor), HighlightWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(QColor::fromRgb(HighlightColor), HighlightWidth * mapping.Style.Ratio, Qt::SolidLine,
+                        Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     std::vector<QPoint> screen;
     for (const std::span<const TPoint> part : record.ValidParts()) {
@@ -37,15 +39,16 @@ void DrawPointHighlight(QPainter& painter, const TPointRec& record, const Screen
     if (!PointInView(p, mapping.View))
         return;
     const TPoint s = mapping.ToScreen(p);
-    painter.setPen(QPen(QColor::fromRgb(HighlightColor), 0));
+    painter.setPen(QPen(QColor::fromRgb(HighlightColor), OutlineWidth(mapping.Style.Ratio)));
     painter.setBrush(QColor::fromRgb(HighlightColor));
-    painter.drawEllipse(HighlightMarkerRect(QPoint(s.X, s.Y)));
+    painter.drawEllipse(HighlightMarkerRect(QPoint(s.X, s.Y), mapping.Style.Ratio));
 }
 
 } // namespace
 
 void DrawHighlight(QImage& buffer, const MapLayers& layers, const ScreenMapping& mapping, int recordIndex)
 {
+    const DevicePixels devicePixels(buffer);
     QPainter painter(&buffer);
     DrawHighlight(painter, layers, mapping, recordIndex);
 }
@@ -55,7 +58,7 @@ void DrawHighlight(QPainter& painter, const MapLayers& layers, const ScreenMappi
     if (!mapping.Fitted())
         return;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::Antialiasing, mapping.Style.Smooth);
     switch (layers.Shown()) {
     case TESRIDataSet::Shown::Polygons:
         if (const TPolyRec* record = layers.Shapes()->Get(recordIndex))

@@ -20,8 +20,10 @@ inline constexpr int HighlightWidth = 2;
 // buffer as mapping places it: each part of a polygon as a HighlightWidth outline, each part of a
 // polyline as a HighlightWidth line, a point as a filled circle twice the marker's size, all in
 // HighlightColor. Nothing for an index outside the list, a record out of view or no fitted view.
+// Widths and sizes are those of the mapping's picture style, drawn in buffer's device pixels.
 void DrawHighlight(QImage& buffer, const MapLayers& layers, const ScreenMapping& mapping, int recordIndex);
-// The same with painter, whose origin is the view's top-left corner; its state is kept.
+// The same with painter, whose origin is the view's top-left corner and whose unit is the
+// mapping's pixel; its state is kept.
 void DrawHighlight(QPainter& painter, const MapLayers& layers, const ScreenMapping& mapping, int recordIndex);
 
 } // namespace quenby

@@ -10,6 +10,7 @@
 
 #include <QPainter>
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -97,6 +98,28 @@ void MapDisplay::SetBoxSize(QSize size)
     view_.Height = box.height();
 }
 
+void MapDisplay::SetDevicePixelRatio(double ratio)
+{
+    if (!(ratio > 0) || !std::isfinite(ratio))
+        ratio = 1;
+    if (ratio == style_.Ratio)
+        return;
+    style_.Ratio = ratio;
+    // A background picture stays as the preview of the next one, scaled to the new ratio.
+    if (buffer_ && !background_) {
+        buffer_ = NewBuffer();
+        bufferView_.reset();
+    }
+}
+
+void MapDisplay::SetSmoothEdges(bool smooth)
+{
+    if (smooth == style_.Smooth)
+        return;
+    style_.Smooth = smooth;
+    Update();
+}
+
 void MapDisplay::SetView(const MapView& view)
 {
     view_.Scale = view.Scale;
@@ -135,7 +158,10 @@ void MapDisplay::SetSelected(std::optional<int> record)
 
 std::unique_ptr<QImage> MapDisplay::NewBuffer() const
 {
-    return std::make_unique<QImage>(view_.Width, view_.Height, QImage::Format_RGB32);
+    auto buffer = std::make_unique<QImage>(DeviceLength(view_.Width, style_.Ratio),
+                                           DeviceLength(view_.Height, style_.Ratio), QImage::Format_RGB32);
+    buffer->setDevicePixelRatio(style_.Ratio);
+    return buffer;
 }
 
 void MapDisplay::CreateBuffer()
@@ -160,10 +186,12 @@ void MapDisplay::DrawBuffer(const ScreenMapping& mapping)
     if (buffer_->isNull())
         return;
     const MapLayers layers = document_ ? document_->Layers() : MapLayers();
-    painter_.Paint(*buffer_, layers, mapping);
+    const ScreenMapping picture = mapping.ForPicture(style_);
+    painter_.Paint(*buffer_, layers, picture);
     if (selected_)
-        DrawHighlight(*buffer_, layers, mapping, *selected_);
+        DrawHighlight(*buffer_, layers, picture, *selected_);
     bufferView_ = view_;
+    bufferStyle_ = style_;
 }
 
 void MapDisplay::DrawFirstBuffer(const ScreenMapping& mapping)
@@ -184,18 +212,20 @@ void MapDisplay::DrawFirstBuffer(const ScreenMapping& mapping)
         break;
     }
     const auto now = [this] { return now_ ? now_() : Clock::now(); };
+    const ScreenMapping picture = mapping.ForPicture(style_);
     const Clock::time_point start = now();
     const bool complete =
-        painter_.Paint(*buffer_, document_->Layers(), mapping, PaintStop{nullptr, start + FirstPaintBudget, now_});
-    if (complete)
+        painter_.Paint(*buffer_, document_->Layers(), picture, PaintStop{nullptr, start + FirstPaintBudget, now_});
+    if (complete) {
         bufferView_ = view_;
-    else
+        bufferStyle_ = style_;
+    } else
         buffer_->fill(MapBackgroundColor);
     if (!complete || now() - start >= FirstPaintBudget) {
         background_ = true;
         UpdateOpacity();
     } else if (selected_) {
-        DrawHighlight(*buffer_, document_->Layers(), mapping, *selected_);
+        DrawHighlight(*buffer_, document_->Layers(), picture, *selected_);
     }
 }
 
@@ -228,7 +258,7 @@ bool MapDisplay::Paint(QPainter& canvas)
 
 void MapDisplay::ShowBackgroundPicture(QPainter& canvas, const ScreenMapping& mapping)
 {
-    if (bufferView_ == view_) {
+    if (BufferShows(view_)) {
         canvas.drawImage(0, 0, *buffer_);
         DrawSelectedOver(canvas, mapping, {});
         return;
@@ -246,7 +276,7 @@ void MapDisplay::ShowBackgroundPicture(QPainter& canvas, const ScreenMapping& ma
 void MapDisplay::ShowDragPreview(QPainter& canvas)
 {
     if (background_ && bufferView_) {
-        if (!(bufferView_ == view_))
+        if (!BufferShows(view_))
             RequestPicture(view_);
         DrawMapPreview(canvas, *buffer_, *bufferView_, view_, dragOffset_);
         DrawSelectedOver(canvas, Mapping(), dragOffset_);
@@ -264,7 +294,10 @@ void MapDisplay::DrawSelectedOver(QPainter& canvas, const ScreenMapping& mapping
         return;
     canvas.save();
     canvas.translate(offset);
-    DrawHighlight(canvas, document_->Layers(), mapping, *selected_);
+    // Drawn in device pixels, as into the pictures.
+    if (style_.Ratio != 1)
+        canvas.scale(1 / style_.Ratio, 1 / style_.Ratio);
+    DrawHighlight(canvas, document_->Layers(), mapping.ForPicture(style_), *selected_);
     canvas.restore();
 }
 
@@ -272,10 +305,11 @@ void MapDisplay::DrawSelectedOver(QPainter& canvas, const ScreenMapping& mapping
 
 void MapDisplay::RequestPicture(const MapView& view)
 {
-    if (!document_ || requestedView_ == view)
+    if (!document_ || (requestedView_ == view && requestedStyle_ == style_))
         return;
     requestedView_ = view;
-    renderer_->Request(document_, view, drawn_);
+    requestedStyle_ = style_;
+    renderer_->Request(document_, view, drawn_, style_);
 }
 
 void MapDisplay::PictureFinished()
@@ -288,6 +322,7 @@ void MapDisplay::PictureFinished()
     renderer_->Recycle(std::exchange(*buffer_, std::move(picture->Image)));
     bufferView_ = picture->View;
     DropKeptPicture();
+    bufferStyle_ = picture->Style;
     if (repaintNow_)
         repaintNow_(); // at once: the picture is what the user waits for
 }
@@ -297,7 +332,9 @@ void MapDisplay::StopBackgroundDrawing()
     renderer_->Cancel();
     requestedView_.reset();
     firstPaintDone_ = false;
-    if (std::exchange(background_, false) && buffer_ && buffer_->size() != BoxSize()) {
+    if (std::exchange(background_, false) && buffer_ &&
+        (buffer_->size() != QSize(DeviceLength(view_.Width, style_.Ratio), DeviceLength(view_.Height, style_.Ratio)) ||
+         buffer_->devicePixelRatio() != style_.Ratio)) {
         buffer_ = NewBuffer();
         bufferView_.reset();
     }

@@ -78,6 +78,15 @@ public:
     void SetBoxSize(QSize size);
     QSize BoxSize() const { return {view_.Width, view_.Height}; }
 
+    // The device pixel ratio of the screen the box is on (1 unless set; a ratio that is not
+    // positive counts as 1): the pictures are drawn at as many device pixels, the view and
+    // everything measured on the box stay in box pixels. A new ratio takes effect at the next
+    // paint, which draws anew.
+    void SetDevicePixelRatio(double ratio);
+    // Outlines and markers antialiased (off unless set); the next paint draws anew.
+    void SetSmoothEdges(bool smooth);
+    const PictureStyle& Style() const { return style_; }
+
     // The view: centre and scale, with the box's size.
     const MapView& View() const { return view_; }
     // Takes view's centre and scale (the size stays the box's) and starts its picture.
@@ -124,13 +133,17 @@ public:
     const QImage* Buffer() const { return buffer_.get(); }
     // The view the buffer's picture shows; nullopt while it shows none.
     const std::optional<MapView>& BufferView() const { return bufferView_; }
+    // The style the buffer's picture was drawn in, when it shows a view.
+    const PictureStyle& BufferStyle() const { return bufferStyle_; }
     // The open document's pictures are drawn on the renderer's thread.
     bool DrawsInBackground() const { return background_; }
 
 private:
     std::unique_ptr<QImage> NewBuffer() const;
-    // The mapping of the current view, with the records drawn.
+    // The mapping of the current view, with the records drawn, in box pixels.
     ScreenMapping Mapping() const { return ScreenMapping(view_, drawn_); }
+    // The buffer's picture shows view in the current style.
+    bool BufferShows(const MapView& view) const { return bufferView_ == view && bufferStyle_ == style_; }
     void Update();
     void UpdateOpacity();
     void Report(std::exception_ptr error);
@@ -143,6 +156,7 @@ private:
     void ShowBackgroundPicture(QPainter& canvas, const ScreenMapping& mapping);
     void ShowDragPreview(QPainter& canvas);
     // The selected record's highlight over a background picture or its preview, moved by offset.
+    // canvas is in box pixels.
     void DrawSelectedOver(QPainter& canvas, const ScreenMapping& mapping, QPoint offset) const;
     // Keeps the last background picture of the document shown when it is let go; drops what
     // was kept unless next is the document it shows.
@@ -157,6 +171,8 @@ private:
     MapView view_;
     std::unique_ptr<QImage> buffer_;
     std::optional<MapView> bufferView_;     // what the buffer's picture shows
+    PictureStyle bufferStyle_;              // and how it was drawn
+    PictureStyle style_;                    // how pictures are drawn now
     ParallelMapPainter painter_;
     std::unique_ptr<MapRenderer> renderer_; // draws the pictures of big documents
     std::optional<MapView> requestedView_;  // the renderer's newest request
@@ -166,6 +182,7 @@ private:
     std::weak_ptr<const Document> keptDocument_;
     QImage keptPicture_;
     std::optional<MapView> keptView_;
+    PictureStyle requestedStyle_;
     MapDrawing drawing_ = MapDrawing::Measured;
     std::function<Clock::time_point()> now_;
     bool background_ = false;

@@ -1,5 +1,6 @@
 #include "map_painter.h"
 
+#include "device_pixels.h"
 #include "screen_part.h"
 
 #include <QImage>
@@ -9,16 +10,26 @@ namespace quenby {
 
 void MapPainter::Paint(QImage& target, const MapLayers& layers, const ScreenMapping& mapping)
 {
+    const DevicePixels devicePixels(target);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(0, 0, mapping.Width, mapping.Height, QColor::fromRgb(MapBackgroundColor));
     if (!mapping.Fitted())
         return;
 
-    UseMapStyle(painter);
+    UseMapStyle(painter, mapping.Style,
+                layers.Shown() == TESRIDataSet::Shown::Points  ? MapShapes::Markers
+                : layers.Shown() == TESRIDataSet::Shown::Lines ? MapShapes::Polylines
+                                                               : MapShapes::Polygons);
     switch (layers.Shown()) {
     case TESRIDataSet::Shown::Polygons: DrawPolys(painter, *layers.Shapes(), mapping, true); break;
-    case TESRIDataSet::Shown::Lines: DrawPolys(painter, *layers.Lines(), mapping, false); break;
+    case TESRIDataSet::Shown::Lines:
+        DrawPolys(painter, *layers.Lines(), mapping, false);
+        if (WidensPolylines(mapping.Style)) {
+            painter.end();
+            WidenDark(target);
+        }
+        break;
     case TESRIDataSet::Shown::Points: DrawPoints(painter, *layers.Points(), mapping); break;
     case TESRIDataSet::Shown::None: break;
     }
@@ -35,7 +46,7 @@ void MapPainter::DrawPolys(QPainter& painter, const List& list, const ScreenMapp
         for (const std::span<const TPoint> part : record.ValidParts()) {
             ScreenPart(part, mapping, ScreenPoints);
             if (ScreenPoints.size() >= MinDrawnPixels)
-                DrawPart(painter, ScreenPoints.data(), static_cast<int>(ScreenPoints.size()), filled);
+                DrawPart(painter, ScreenPoints.data(), static_cast<int>(ScreenPoints.size()), filled, mapping.Style);
         }
     }
 }
@@ -49,7 +60,7 @@ void MapPainter::DrawPoints(QPainter& painter, const TESRIPointList& list, const
         if (!mapping.Shows(i, p))
             continue;
         const TPoint s = mapping.ToScreen(p);
-        DrawMarker(painter, QPoint(s.X, s.Y));
+        DrawMarker(painter, QPoint(s.X, s.Y), mapping.Style.Ratio);
     }
 }
 

@@ -20,7 +20,8 @@ namespace quenby {
 class MapPainter {
 public:
     // Fills the box (0, 0, view.Width, view.Height) of target with the background, then draws
-    // the shown list of layers as view sees it. Nothing but the background while view.Scale
+    // the shown list of layers as view sees it, in target's device pixels for a mapping made
+    // ForPicture. Nothing but the background while view.Scale
     // is not positive. Records whose bounds miss the view are skipped before any point of
     // theirs is converted, and so are records the mapping does not draw.
     void Paint(QImage& target, const MapLayers& layers, const ScreenMapping& mapping);

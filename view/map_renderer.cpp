@@ -25,13 +25,13 @@ MapRenderer::~MapRenderer()
 }
 
 std::uint64_t MapRenderer::Request(std::shared_ptr<const Document> document, const MapView& view,
-                                   std::shared_ptr<const RecordMask> drawn)
+                                   std::shared_ptr<const RecordMask> drawn, PictureStyle style)
 {
     std::uint64_t request = 0;
     {
         const std::lock_guard lock(mutex_);
         request = ++lastRequest_;
-        pending_ = Job{std::move(document), view, std::move(drawn), request};
+        pending_ = Job{std::move(document), view, std::move(drawn), style, request};
         if (drawing_)
             giveUp_ = true;
     }
@@ -91,24 +91,27 @@ void MapRenderer::Run()
         drawing_ = true;
         giveUp_ = false;
         Picture picture;
+        const ScreenMapping mapping = ScreenMapping(job.View, job.Drawn).ForPicture(job.Style);
         // Fresh memory is dear: a picture replaced or a drawing given up leaves its image to
         // the next drawing of its size.
-        if (spare_.width() == job.View.Width && spare_.height() == job.View.Height)
+        if (spare_.width() == mapping.Width && spare_.height() == mapping.Height)
             picture.Image = std::exchange(spare_, QImage());
         lock.unlock();
 
         picture.View = job.View;
+        picture.Style = job.Style;
         picture.Request = job.Request;
         bool complete = true;
-        if (job.View.Width > 0 && job.View.Height > 0) {
+        if (mapping.Width > 0 && mapping.Height > 0) {
             try {
                 if (picture.Image.isNull())
-                    picture.Image = QImage(job.View.Width, job.View.Height, QImage::Format_RGB32);
+                    picture.Image = QImage(mapping.Width, mapping.Height, QImage::Format_RGB32);
                 if (picture.Image.isNull())
                     throw std::bad_alloc();
+                picture.Image.setDevicePixelRatio(job.Style.Ratio);
                 PaintStop stop;
                 stop.Flag = &giveUp_;
-                complete = painter_.Paint(picture.Image, job.Source->Layers(), ScreenMapping(job.View, job.Drawn), stop);
+                complete = painter_.Paint(picture.Image, job.Source->Layers(), mapping, stop);
             } catch (...) {
                 picture.Error = std::current_exception();
             }

@@ -27,12 +27,14 @@ class Document;
 class MapRenderer : public QObject {
     Q_OBJECT
 public:
-    // A finished drawing: the picture (view.Width x view.Height, Format_RGB32; null for an
-    // empty box), the view it shows and the number of the request it answers. Error holds what
-    // the drawing threw; the picture then holds what was drawn by then.
+    // A finished drawing: the picture (view.Width x view.Height box pixels in the device pixels
+    // of Style's ratio, which the image carries as its device pixel ratio; Format_RGB32; null
+    // for an empty box), the view it shows and the number of the request it answers. Error
+    // holds what the drawing threw; the picture then holds what was drawn by then.
     struct Picture {
         QImage Image;
         MapView View;
+        PictureStyle Style;
         std::uint64_t Request = 0;
         std::exception_ptr Error;
     };
@@ -42,11 +44,11 @@ public:
     // Gives up any drawing and ends the thread.
     ~MapRenderer() override;
 
-    // Asks for the picture of document as view sees it, of the records drawn says (null: all);
-    // the renderer shares the document until the drawing is done or given up. Returns the
-    // request's number, larger than any before.
+    // Asks for the picture of document as view sees it, of the records drawn says (null: all),
+    // in style; the renderer shares the document until the drawing is done or given up.
+    // Returns the request's number, larger than any before.
     std::uint64_t Request(std::shared_ptr<const Document> document, const MapView& view,
-                          std::shared_ptr<const RecordMask> drawn = nullptr);
+                          std::shared_ptr<const RecordMask> drawn = nullptr, PictureStyle style = {});
     // Gives up every request and waits until the drawing thread holds no document; a picture
     // finished before is dropped too. Afterwards no Finished comes for earlier requests' pictures.
     void Cancel();
@@ -69,6 +71,7 @@ private:
         std::shared_ptr<const Document> Source;
         MapView View;
         std::shared_ptr<const RecordMask> Drawn;
+        PictureStyle Style;
         std::uint64_t Request = 0;
     };
 

@@ -19,11 +19,11 @@ namespace quenby {
 class MarkerLayer {
 public:
     // Sizes the layer to image, whose pixels it will colour; a marker is what DrawMarker draws
-    // in the map's style.
-    explicit MarkerLayer(QSize image);
+    // in the map's style at ratio device pixels per box pixel (not smoothed).
+    explicit MarkerLayer(QSize image, double ratio = 1);
 
     // Forgets every marker and sizes the layer to image, keeping its memory where it can.
-    void Reset(QSize image);
+    void Reset(QSize image, double ratio = 1);
 
     // True when an image this size is worth the layer's memory (a few bytes per pixel).
     static bool Suits(QSize image);
@@ -31,8 +31,8 @@ public:
     // A marker at centre, over every marker placed before it.
     void Place(QPoint centre)
     {
-        const int x = centre.x() + Margin;
-        const int y = centre.y() + Margin;
+        const int x = centre.x() + margin_;
+        const int y = centre.y() + margin_;
         if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) && static_cast<unsigned>(y) < static_cast<unsigned>(height_))
             last_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = ++placed_;
     }
@@ -41,8 +41,8 @@ public:
     // one layer the numbers given must grow; layers filled apart are joined by TakeOver.
     void Place(QPoint centre, std::uint32_t order)
     {
-        const int x = centre.x() + Margin;
-        const int y = centre.y() + Margin;
+        const int x = centre.x() + margin_;
+        const int y = centre.y() + margin_;
         if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) && static_cast<unsigned>(y) < static_cast<unsigned>(height_))
             last_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = order;
         placed_ = order;
@@ -56,13 +56,16 @@ public:
     void DrawInto(QImage& image) const;
 
 private:
-    static constexpr int Margin = 2; // a centre this far outside the image still reaches into it
-
     struct StampPixel {
         int Dx;
         int Dy;
         QRgb Colour;
     };
+
+    void MakeStamp(double ratio);
+
+    double ratio_ = 0; // of the stamp
+    int margin_ = 0;   // a centre this far outside the image still reaches into it
 
     int width_ = 0;  // of the grid of centres: the image with a margin on every side
     int height_ = 0;

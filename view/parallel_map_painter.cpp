@@ -1,5 +1,6 @@
 #include "parallel_map_painter.h"
 
+#include "device_pixels.h"
 #include "line_stamps.h"
 #include "map_style.h"
 #include "marker_layer.h"
@@ -257,13 +258,13 @@ enum class Shape { Polygons, Polylines, Points };
 // Draws a polyline of count pixels in pieces of PointsPerLook segments, each piece starting at
 // the last pixel of the one before, with a look at the flag between them: one pixel set twice,
 // the same picture. False when the flag came first.
-bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, const PaintStop& stop)
+bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, PictureStyle style, const PaintStop& stop)
 {
     const int step = static_cast<int>(PointsPerLook);
     for (int at = 0; at + 1 < count; at += step) {
         if (at > 0 && stop.FlagRaised())
             return false;
-        DrawPart(painter, points + at, std::min(step + 1, count - at), false);
+        DrawPart(painter, points + at, std::min(step + 1, count - at), false, style);
     }
     return true;
 }
@@ -271,6 +272,7 @@ bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, const 
 // Draws a converted run as MapPainter draws its records, its markers into markers where there
 // is a layer for them; false when the stop came first.
 bool DrawRun(QPainter& painter, MarkerLayer* markers, LineStamps* stamps, const ConvertedRun& run, Shape shape,
+             PictureStyle style,
              const PaintStop& stop)
 {
     if (shape == Shape::Points) {
@@ -280,7 +282,7 @@ bool DrawRun(QPainter& painter, MarkerLayer* markers, LineStamps* stamps, const 
             if (markers)
                 markers->Place(run.Points[i]);
             else
-                DrawMarker(painter, run.Points[i]);
+                DrawMarker(painter, run.Points[i], style.Ratio);
         }
         return true;
     }
@@ -292,10 +294,10 @@ bool DrawRun(QPainter& painter, MarkerLayer* markers, LineStamps* stamps, const 
         if (stamps && stamps->Draw(points, n)) {
             // stamped
         } else if (shape == Shape::Polylines && n > static_cast<int>(PointsPerLook)) {
-            if (!DrawLongPolyline(painter, points, n, stop))
+            if (!DrawLongPolyline(painter, points, n, style, stop))
                 return false;
         } else {
-            DrawPart(painter, points, n, shape == Shape::Polygons);
+            DrawPart(painter, points, n, shape == Shape::Polygons, style);
         }
         points += n;
     }
@@ -349,13 +351,17 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Ma
 bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const ScreenMapping& mapping,
                                const PaintStop& stop)
 {
+    const DevicePixels devicePixels(target);
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(0, 0, mapping.Width, mapping.Height, QColor::fromRgb(MapBackgroundColor));
     if (!mapping.Fitted())
         return true;
 
-    UseMapStyle(painter);
+    UseMapStyle(painter, mapping.Style,
+                layers.Shown() == TESRIDataSet::Shown::Points  ? MapShapes::Markers
+                : layers.Shown() == TESRIDataSet::Shown::Lines ? MapShapes::Polylines
+                                                               : MapShapes::Polygons);
 
     Shape shape = Shape::Points;
     int count = 0;
@@ -390,15 +396,21 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     };
 
     // Markers by the thousand mostly land on one another: the layer draws each pixel once.
+    // Smooth markers blend with what lies under them, which the layer's one colour per pixel
+    // cannot: they are drawn one by one.
     MarkerLayer* markers = nullptr;
-    if (shape == Shape::Points && MarkerLayer::Suits(target.size())) {
+    if (shape == Shape::Points && !mapping.Style.Smooth && MarkerLayer::Suits(target.size())) {
         if (!markers_)
-            markers_ = std::make_unique<MarkerLayer>(target.size());
+            markers_ = std::make_unique<MarkerLayer>(target.size(), mapping.Style.Ratio);
         else
-            markers_->Reset(target.size());
+            markers_->Reset(target.size(), mapping.Style.Ratio);
         markers = markers_.get();
     }
     const auto finish = [&] {
+        if (shape == Shape::Polylines && WidensPolylines(mapping.Style)) {
+            painter.end();
+            WidenDark(target);
+        }
         if (!markers)
             return;
         painter.end();
@@ -411,9 +423,9 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         helperMarkers_.resize(static_cast<std::size_t>(threads_ - 1));
         for (std::unique_ptr<MarkerLayer>& helper : helperMarkers_) {
             if (!helper)
-                helper = std::make_unique<MarkerLayer>(target.size());
+                helper = std::make_unique<MarkerLayer>(target.size(), mapping.Style.Ratio);
             else
-                helper->Reset(target.size());
+                helper->Reset(target.size(), mapping.Style.Ratio);
             apart.push_back(helper.get());
         }
         if (!PlaceMarkersApart(*layers.Points(), count, mapping, stop, apart))
@@ -423,9 +435,10 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     }
 
     // Small polylines are stamped where their shape was drawn before (all of them in the one
-    // opaque pen: the order they come in makes no difference).
+    // opaque pen: the order they come in makes no difference). Smooth lines blend, so they
+    // are always drawn.
     LineStamps* stamps = nullptr;
-    if (shape == Shape::Polylines && LineStamps::Suits(target)) {
+    if (shape == Shape::Polylines && !mapping.Style.Smooth && LineStamps::Suits(target)) {
         if (!stamps_)
             stamps_ = std::make_unique<LineStamps>();
         stamps = stamps_.get();
@@ -445,7 +458,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         for (int r = 0; r < runCount; ++r) {
             ConvertedRun& slot = runs.Slots[0];
             convert(r, slot);
-            if (!slot.Complete || !DrawRun(painter, markers, stamps, slot, shape, stop))
+            if (!slot.Complete || !DrawRun(painter, markers, stamps, slot, shape, mapping.Style, stop))
                 return false;
         }
         finish();
@@ -496,7 +509,8 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             if (runs.Ready[slot]) {
                 lock.unlock();
                 const ConvertedRun& converted = runs.Slots[slot];
-                const bool drawn = converted.Complete && DrawRun(painter, markers, stamps, converted, shape, stop);
+                const bool drawn =
+                    converted.Complete && DrawRun(painter, markers, stamps, converted, shape, mapping.Style, stop);
                 lock.lock();
                 if (!drawn) {
                     complete = false;

@@ -31,7 +31,8 @@ public:
 
     // Fills the box (0, 0, mapping.Width, mapping.Height) of target with the background, then
     // draws the shown list of layers as mapping places it (nothing more before a fitted view),
-    // by the rules of map_style.h. Records whose bounds miss the view are skipped before any
+    // by the rules of map_style.h: in target's device pixels, with the widths and sizes of the
+    // mapping's picture style (a mapping made ForPicture). Records whose bounds miss the view are skipped before any
     // point of theirs is converted. Gives up when stop says so, asked between records and every
     // few thousand points of a long part: then false is returned and target holds part of the
     // picture. Rethrows what a helper thread threw.

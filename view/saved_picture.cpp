@@ -23,13 +23,14 @@ MapView ViewForPictureSize(const MapView& view, QSize size)
     return sized;
 }
 
-QImage SavedMapPicture(const MapLayers& layers, const MapView& view, std::optional<int> selected, QSize size)
+QImage SavedMapPicture(const MapLayers& layers, const MapView& view, std::optional<int> selected, QSize size,
+                       bool smoothEdges)
 {
     QImage picture(size, QImage::Format_RGB32);
     if (picture.isNull())
         return picture;
     // One mapping for the picture and its highlight, as the map box draws its buffer.
-    const ScreenMapping mapping(ViewForPictureSize(view, size));
+    const ScreenMapping mapping = ScreenMapping(ViewForPictureSize(view, size)).ForPicture({1, smoothEdges});
     ParallelMapPainter().Paint(picture, layers, mapping);
     if (selected)
         DrawHighlight(picture, layers, mapping, *selected);

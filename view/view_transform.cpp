@@ -31,6 +31,18 @@ ScreenMapping::ScreenMapping(const MapView& view, std::shared_ptr<const RecordMa
         View = GetViewRect(view);
 }
 
+ScreenMapping ScreenMapping::ForPicture(PictureStyle style) const
+{
+    ScreenMapping device = *this;
+    device.Style = style;
+    if (style.Ratio != 1) {
+        device.Scale = Scale * style.Ratio;
+        device.Width = DeviceLength(Width, style.Ratio);
+        device.Height = DeviceLength(Height, style.Ratio);
+    }
+    return device;
+}
+
 TPoint ScreenToMap(int x, int y, const TRect& v, int width, int height)
 {
     const long double fx = width != 0 ? static_cast<long double>(x) / width : 0.0L;

@@ -2,6 +2,7 @@
 
 #include "esri/geometry.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,6 +69,20 @@ inline TPoint MapToScreen(TPoint p, const TRect& v, double scale, int height)
 // Which records of the shown list a picture draws and identify finds: those whose byte is not 0.
 using RecordMask = std::vector<std::uint8_t>;
 
+// How a picture's pixels are made: Ratio device pixels per box pixel (the screen's device pixel
+// ratio: 1, 1.25, 1.5, 2 ...), and outlines and markers antialiased or not.
+struct PictureStyle {
+    double Ratio = 1;
+    bool Smooth = false;
+    friend bool operator==(const PictureStyle&, const PictureStyle&) = default;
+};
+
+// The device pixels that length box pixels take at ratio.
+inline int DeviceLength(int length, double ratio)
+{
+    return ratio == 1 ? length : static_cast<int>(std::lround(length * ratio));
+}
+
 // A view as the painters, identify and the highlight map points with it: the part of the map the
 // box shows, the scale and the box's size, and which records are drawn at all. Built once per
 // picture from the one view.
@@ -77,9 +92,15 @@ struct ScreenMapping {
     int Width = 0;     // box size in pixels
     int Height = 0;
     std::shared_ptr<const RecordMask> Drawn; // null: every record; a record past its end is not drawn
+    PictureStyle Style; // of the picture drawn with it; its pixels are device pixels when Style.Ratio != 1
 
     ScreenMapping() = default;
     explicit ScreenMapping(const MapView& view, std::shared_ptr<const RecordMask> drawn = nullptr);
+
+    // The same part of the map in a picture of style: points placed at its device pixels (the
+    // scale and the size multiplied by its ratio), records culled by the same view rectangle.
+    // The view arithmetic stays in box pixels; at ratio 1 this is the mapping itself.
+    ScreenMapping ForPicture(PictureStyle style) const;
 
     // A view has been fitted: its scale is positive.
     bool Fitted() const { return Scale > 0; }

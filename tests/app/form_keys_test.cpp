@@ -89,6 +89,7 @@ TEST_F(KeysTest, EveryMenuEntryHasItsMnemonicAndTheCommandsTheirShortcuts)
         {"Exit1", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {"FitCoordinates1", "Fit &coordinates", QKeySequence()},
         {"KeepView1", "&Keep view", QKeySequence()},
+        {"SmoothEdges1", "&Smooth edges", QKeySequence()},
         {"Coordinates1", "C&oordinates", QKeySequence()},
     };
     for (const Case& c : cases) {

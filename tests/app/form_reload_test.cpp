@@ -209,8 +209,8 @@ TEST_F(ReloadTest, AShapefileInAnArchiveIsReadAgain)
 TEST_F(ReloadTest, EveryRememberedChoiceGoesToTheOneSettingsFile)
 {
     Open({});
-    const char* const keys[] = {FitCoordinatesSetting, KeepViewSetting, CoordinatesSetting};
-    const char* const actions[] = {"FitCoordinates1", "KeepView1", "Coordinates1"};
+    const char* const keys[] = {FitCoordinatesSetting, KeepViewSetting, CoordinatesSetting, SmoothEdgesSetting};
+    const char* const actions[] = {"FitCoordinates1", "KeepView1", "Coordinates1", "SmoothEdges1"};
     for (const char* action : actions)
         Part<QAction>(action)->trigger();
     const std::unique_ptr<QSettings> settings = OpenSettings();

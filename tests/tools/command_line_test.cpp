@@ -19,7 +19,7 @@ namespace {
 const std::string ViewerUsage = "usage: quenby [[--] <file.shp> [--fit-coordinates]]\n";
 const std::string DumpUsage = "usage: quenby-dump [--summary] [--fit-coordinates] <file.shp>\n";
 const std::string RenderUsage =
-    "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N]\n";
+    "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N] [--scale R]\n";
 
 class CommandLineTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ namespace {
 constexpr QRgb Background = 0xFFA6CAF0; // red 166, green 202, blue 240
 constexpr QRgb White = 0xFFFFFFFF;
 constexpr QRgb Black = 0xFF000000;
-const std::string Usage = "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N]\n";
+const std::string Usage =
+    "usage: quenby-render [--fit-coordinates] <file.shp> <out.png> [--size WxH | --size N] [--scale R]\n";
 
 class QuenbyRenderTest : public ::testing::Test {
 protected:
@@ -56,9 +58,12 @@ protected:
 };
 
 // The two squares as the fit places them in a box of width x height: the extent's middle
-// (5, 2.5) at the box's middle, scale pixels per unit the smaller quotient of the two axes.
-void ExpectTwoSquaresFramed(const QImage& picture, int width, int height)
+// (5, 2.5) at the box's middle, scale pixels per unit the smaller quotient of the two axes. At a
+// ratio other than 1, the box as a screen of ratio device pixels per pixel shows it.
+void ExpectTwoSquaresFramed(const QImage& picture, int boxWidth, int boxHeight, double ratio = 1)
 {
+    const int width = static_cast<int>(std::lround(boxWidth * ratio));
+    const int height = static_cast<int>(std::lround(boxHeight * ratio));
     ASSERT_EQ(picture.size(), QSize(width, height));
     for (int x = 0; x < width; ++x) {
         ASSERT_EQ(picture.pixel(x, 0), Black) << "frame, top, x " << x;
@@ -68,19 +73,20 @@ void ExpectTwoSquaresFramed(const QImage& picture, int width, int height)
         ASSERT_EQ(picture.pixel(0, y), Black) << "frame, left, y " << y;
         ASSERT_EQ(picture.pixel(width - 1, y), Black) << "frame, right, y " << y;
     }
-    const double scale = std::min(width / 10.0, height / 5.0);
-    const auto px = [&](double x) { return static_cast<int>(width / 2.0 + (x - 5) * scale); };
-    const auto py = [&](double y) { return static_cast<int>(height / 2.0 - (y - 2.5) * scale); };
+    const double scale = std::min(boxWidth / 10.0, boxHeight / 5.0) * ratio;
+    const auto px = [&](double x) { return static_cast<int>(boxWidth / 2.0 * ratio + (x - 5) * scale); };
+    const auto py = [&](double y) { return static_cast<int>(boxHeight / 2.0 * ratio - (y - 2.5) * scale); };
     const int row = py(2.5); // crosses both squares
     EXPECT_EQ(picture.pixel(px(2), row), White) << "inside A";
     EXPECT_EQ(picture.pixel(px(8), row), White) << "inside B";
     EXPECT_EQ(picture.pixel(px(5), row), Background) << "between them";
     EXPECT_EQ(picture.pixel(px(2), py(4.5)), Background) << "above A";
     EXPECT_EQ(picture.pixel(px(8), py(0.5)), Background) << "below B";
-    // Black outlines on the squares' inner edges, give or take the pixel the cut lands on.
+    // Black outlines on the squares' inner edges, give or take the pixels the cut lands on.
+    const int slack = static_cast<int>(std::ceil(ratio));
     for (const double edge : {4.0, 6.0}) {
         int black = 0;
-        for (int x = px(edge) - 1; x <= px(edge) + 1; ++x)
+        for (int x = px(edge) - slack; x <= px(edge) + slack; ++x)
             black += picture.pixel(x, row) == Black;
         EXPECT_GE(black, 1) << "outline at x = " << edge;
     }
@@ -93,12 +99,16 @@ TEST_F(QuenbyRenderTest, WritesTheFramedMapAtTheSizeAsked)
         std::string png;
         std::vector<std::string> args;
         int width, height;
+        double ratio = 1;
     };
     const Case cases[] = {
         {Out("default.png"), {shp, Out("default.png")}, 643, 344},
         {Out("wide.png"), {shp, Out("wide.png"), "--size", "200x100"}, 200, 100},
         {Out("square.png"), {"--size", "300", shp, Out("square.png")}, 300, 300},
         {Out("narrow.png"), {shp, "--size=40X300", "--", Out("narrow.png")}, 40, 300},
+        // As a screen of that many device pixels per pixel shows the box of the size.
+        {Out("double.png"), {shp, Out("double.png"), "--scale", "2", "--size", "200x100"}, 200, 100, 2},
+        {Out("half-again.png"), {"--scale=1.5", shp, Out("half-again.png")}, 643, 344, 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.png);
@@ -106,9 +116,9 @@ TEST_F(QuenbyRenderTest, WritesTheFramedMapAtTheSizeAsked)
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.err, "") << "no warning either, without a display";
         EXPECT_EQ(run.out, "");
-        ExpectTwoSquaresFramed(QImage(QString::fromStdString(c.png)), c.width, c.height);
+        ExpectTwoSquaresFramed(QImage(QString::fromStdString(c.png)), c.width, c.height, c.ratio);
     }
-    EXPECT_EQ(OutFolderNames().size(), 4u) << "no temporary files left";
+    EXPECT_EQ(OutFolderNames().size(), 6u) << "no temporary files left";
 }
 
 // A shapefile inside an archive, named by the archive alone or by its path inside it.
@@ -193,6 +203,16 @@ TEST_F(QuenbyRenderTest, BadUsageExitsWithTwoHelpAndVersionWithZero)
         {shp, png, "--size", "20x20x20"},
         {shp, png, "--size", "16385"},
         {shp, png, "--size", "ten"},
+        {shp, png, "--scale"},
+        {shp, png, "--scale", "0"},
+        {shp, png, "--scale", "-2"},
+        {shp, png, "--scale", "8.5"},
+        {shp, png, "--scale", "two"},
+        {shp, png, "--scale", "2x"},
+        {shp, png, "--scale", "nan"},
+        {shp, png, "--scale", "inf"},
+        {shp, png, "--scale", "0.001"},                // a picture of no pixels
+        {shp, png, "--size", "10000", "--scale", "2"}, // of more than 16384 a side
         {shp, png, "-s", "20"},
         {"--bogus", shp, png},
     };

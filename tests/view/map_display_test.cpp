@@ -410,5 +410,72 @@ TEST_F(MapDisplayTest, NothingIsPaintedWhileSizing)
     EXPECT_TRUE(opaque);
 }
 
+// A paint of the box as a screen of ratio device pixels per pixel has it painted.
+QImage PaintedAt(MapDisplay& map, double ratio)
+{
+    QImage box(DeviceLength(Box.width(), ratio), DeviceLength(Box.height(), ratio), QImage::Format_RGB32);
+    box.setDevicePixelRatio(ratio);
+    box.fill(Qt::magenta);
+    QPainter canvas(&box);
+    map.SetDevicePixelRatio(ratio);
+    map.Paint(canvas);
+    return box;
+}
+
+QImage ExactAt(const Document& document, const MapView& view, double ratio)
+{
+    const ScreenMapping mapping = ScreenMapping(view).ForPicture({ratio, false});
+    QImage image(mapping.Width, mapping.Height, QImage::Format_RGB32);
+    MapPainter().Paint(image, document.Layers(), mapping);
+    return image;
+}
+
+// The screen's ratio changes, as when the window moves to another screen: the next paint draws at
+// the new ratio, in the handler and in the background alike, the view staying in box pixels.
+TEST_F(MapDisplayTest, ARatioChangeRedrawsAtTheNewRatio)
+{
+    Show(ManyShapes(ShapeKind::Polygons, 300), MapDrawing::InHandler);
+    Painted();
+    const MapView view = map.View();
+    for (const double ratio : {2.0, 1.5, 1.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage box = PaintedAt(map, ratio);
+        EXPECT_EQ(map.View(), view);
+        ASSERT_TRUE(map.Buffer() != nullptr);
+        EXPECT_EQ(map.Buffer()->size(), box.size());
+        EXPECT_EQ(map.Buffer()->devicePixelRatio(), ratio);
+        EXPECT_EQ(map.BufferStyle().Ratio, ratio);
+        QImage shown = box;
+        shown.setDevicePixelRatio(1);
+        EXPECT_TRUE(shown == ExactAt(*document, view, ratio)) << "the box shows the buffer pixel for pixel";
+    }
+}
+
+TEST_F(MapDisplayTest, InTheBackgroundARatioChangeShowsThePreviewUntilThePictureAtTheNewRatioComes)
+{
+    ShowInBackground();
+    map.SetSelected(0);
+    const QImage before = *map.Buffer();
+    PaintedAt(map, 2);
+    EXPECT_EQ(map.BufferStyle().Ratio, 1) << "the old picture stands in, scaled";
+    QElapsedTimer clock;
+    clock.start();
+    while (map.BufferStyle().Ratio != 2 && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(map.BufferStyle().Ratio, 2);
+    EXPECT_EQ(*map.BufferView(), map.View());
+    EXPECT_EQ(map.Buffer()->size(), before.size() * 2);
+    EXPECT_EQ(map.Buffer()->devicePixelRatio(), 2);
+    QImage picture = *map.Buffer();
+    picture.setDevicePixelRatio(1);
+    EXPECT_TRUE(picture == ExactAt(*document, map.View(), 2));
+    // The box shows it with the selection's highlight over it, in device pixels.
+    QImage shown = PaintedAt(map, 2);
+    shown.setDevicePixelRatio(1);
+    QImage highlighted = ExactAt(*document, map.View(), 2);
+    DrawHighlight(highlighted, document->Layers(), ScreenMapping(map.View()).ForPicture({2, false}), 0);
+    EXPECT_TRUE(shown == highlighted);
+}
+
 } // namespace
 } // namespace quenby::test
