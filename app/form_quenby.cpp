@@ -3,6 +3,7 @@
 #include "activation_watch.h"
 #include "busy_cursor.h"
 #include "coordinate_note.h"
+#include "dialog_completer_popups.h"
 #include "draw_grid.h"
 #include "grid_accessibility.h"
 #include "map_box.h"
@@ -195,6 +196,7 @@ void TFormQuenby::CreateComponents()
     OpenDlg->setNameFilters({QStringLiteral("ESRI Shape File (*.shp *.zip)"), QStringLiteral("All Files (*)")});
     OpenDlg->selectNameFilter(QStringLiteral("ESRI Shape File (*.shp *.zip)"));
     OpenDlg->setDefaultSuffix(QStringLiteral("shp"));
+    KeepCompleterPopupsWithDialog(OpenDlg);
     CreateRecordCommands();
     CreatePropertiesCommands();
     CreateFileCommands();

@@ -4,7 +4,9 @@
 #include "view/keyboard_navigation.h"
 #include "view/map_picture.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QCompleter>
 #include <QAccessibleEvent>
 #include <QAction>
 #include <QFileDialog>
@@ -212,6 +214,27 @@ TEST_F(KeysTest, TheMenuKeyOffersTheSameCommands)
     QContextMenuEvent mouseMenu(QContextMenuEvent::Mouse, QPoint(5, 5), Img()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(Img(), &mouseMenu);
     EXPECT_EQ(OpenPopup(), nullptr);
+}
+
+// A path typed into the open dialog quickly and Return: the completer's list, filled from a
+// model that loads in the background, may come up after the dialog is gone. It must not stay
+// over the window and take its keys.
+TEST_F(KeysTest, TheOpenDialogsCompleterListGoesWithTheDialog)
+{
+    Open({});
+    QAbstractItemView* list = nullptr;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = Part<QFileDialog>("OpenDlg");
+        ASSERT_NE(dialog, nullptr);
+        const QList<QCompleter*> completers = dialog->findChildren<QCompleter*>();
+        ASSERT_FALSE(completers.isEmpty()) << "Qt's own dialog completes file names";
+        list = completers.first()->popup();
+        dialog->reject();
+    });
+    QTest::keyClick(Grid(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_NE(list, nullptr);
+    list->show(); // as the late model does
+    EXPECT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 5000));
 }
 
 } // namespace
