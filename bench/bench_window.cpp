@@ -181,12 +181,15 @@ void WheelNotches(benchmark::State& state, std::vector<int> deltas)
             const SequenceResult r = RunSequence(form, box, watch, deltas, false);
             if (s == 0)
                 continue; // warm-up
-            // One two-thread paint of the final view, the same painter the renderer uses.
+            // One two-thread paint of the final view at the box's pixel ratio (QT_SCALE_FACTOR),
+            // the same painter the renderer uses.
             ParallelMapPainter painter(2);
-            QImage image(r.finalView.Width, r.finalView.Height, QImage::Format_RGB32);
+            const ScreenMapping mapping = ScreenMapping(r.finalView).ForPicture(box->Map().Style());
+            QImage image(mapping.Width, mapping.Height, QImage::Format_RGB32);
+            image.setDevicePixelRatio(mapping.Style.Ratio);
             std::vector<double> paints;
             for (int i = 0; i < 5; ++i)
-                paints.push_back(1e3 * Seconds([&] { painter.Paint(image, form.OpenDocument()->Layers(), r.finalView); }));
+                paints.push_back(1e3 * Seconds([&] { painter.Paint(image, form.OpenDocument()->Layers(), mapping); }));
             const double paintMs = Median(paints);
             stalls.push_back(probed.maxStallMs);
             exacts.push_back(r.lastToExactMs);
@@ -197,6 +200,7 @@ void WheelNotches(benchmark::State& state, std::vector<int> deltas)
         }
         state.SetIterationTime(Median(exacts) / 1e3);
         state.counters["in_background"] = box->Map().DrawsInBackground() ? 1 : 0;
+        state.counters["pixel_ratio"] = box->Map().Style().Ratio;
         state.counters["stall_max_ms"] = maxStall;
         state.counters["stall_median_ms"] = Median(stalls);
         state.counters["stall_target_ms"] = StallTargetMs;
