@@ -2,6 +2,7 @@
 
 #include "ascii_text.h"
 #include "field_values.h"
+#include "like_pattern.h"
 
 #include "dbf/field_text.h"
 #include "esri/attributes.h"
@@ -162,10 +163,9 @@ struct FilterExpression::Node {
     Mode mode = Mode::Number;
     Operand left, right;
     bool ignoreCase = false;
-    // LIKE: the pattern as bytes when it is all ASCII (else empty with asciiPattern false), to
-    // match a field's bytes without decoding them.
-    bool asciiPattern = false;
-    std::string patternBytes;
+    // LIKE: the pattern prepared for a field's bytes when it is all ASCII (else none), to match
+    // them without decoding them.
+    std::optional<LikePattern> asciiPattern;
 };
 
 namespace {
@@ -287,9 +287,8 @@ private:
             node->right.kind = Operand::Text;
             node->right.text = ignoreCase ? Take().text.toCaseFolded() : Take().text;
             const QString& text = node->right.text;
-            node->asciiPattern = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-            if (node->asciiPattern)
-                node->patternBytes = text.toLatin1().toStdString();
+            if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+                node->asciiPattern.emplace(text.toLatin1().toStdString(), ignoreCase);
         } else if (IsKeyword(Peek(), "IN")) {
             Take();
             if (Peek().kind != Token::Open)
@@ -542,36 +541,6 @@ bool Like(QStringView text, QStringView pattern)
     return p == pattern.size();
 }
 
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// Like above on bytes that are all ASCII; with ignoreCase, pattern is in lower case already.
-bool LikeBytes(std::string_view text, std::string_view pattern, bool ignoreCase)
-{
-    std::size_t t = 0, p = 0, starT = 0;
-    std::ptrdiff_t starP = -1;
-    while (t < text.size()) {
-        const char c = ignoreCase ? AsciiLower(text[t]) : text[t];
-        if (p < pattern.size() && (pattern[p] == '_' || (pattern[p] != '%' && pattern[p] == c))) {
-            ++t;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '%') {
-            starP = static_cast<std::ptrdiff_t>(p++);
-            starT = t;
-        } else if (starP >= 0) {
-            p = static_cast<std::size_t>(starP) + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '%')
-        ++p;
-    return p == pattern.size();
-}
-
 } // namespace
 
 FilterExpression::FilterExpression(const QString& text, const TESRIAttributes& columns)
@@ -666,7 +635,7 @@ struct FilterExpression::Evaluator::Impl {
             if (node.asciiPattern && asciiAsAscii && node.left.kind == Operand::Field && node.left.type == 'C') {
                 const std::string_view bytes = TrimmedFieldText(Field(record, node.left), 'C');
                 if (AllAscii(bytes))
-                    return Of(LikeBytes(bytes, node.patternBytes, node.ignoreCase));
+                    return Of(node.asciiPattern->Matches(bytes));
             }
             const QString text = TextOf(record, node.left);
             return Of(Like(node.ignoreCase ? text.toCaseFolded() : text, node.right.text));

@@ -2,6 +2,7 @@
 
 #include "table_fixture.h"
 
+#include "view/like_pattern.h"
 #include "view/table_filter.h"
 #include "view/work_control.h"
 
@@ -203,6 +204,40 @@ TEST(FilterExpression, LikeOnTheFieldsBytesAgreesWithLikeOnDecodedTexts)
                 EXPECT_EQ(Matching(document, condition), expected)
                     << condition.toStdString() << " in " << document.Decoder().Name();
             }
+        }
+    }
+}
+
+// The prepared pattern (pieces between %s, each found leftmost) against the plain reading, for
+// every pattern of up to four of a, b, % and _ and a few longer ones whose pieces could overlap,
+// on every text of up to three of a, b and A and a few longer ones.
+TEST(FilterExpression, PreparedLikePatternAgreesWithThePlainReading)
+{
+    const auto allOf = [](const std::string& alphabet, std::size_t longest) {
+        std::vector<std::string> words{""};
+        for (std::size_t begin = 0, length = 1; length <= longest; ++length) {
+            const std::size_t end = words.size();
+            for (std::size_t i = begin; i < end; ++i)
+                for (const char c : alphabet)
+                    words.push_back(words[i] + c);
+            begin = end;
+        }
+        return words;
+    };
+    std::vector<std::string> patterns = allOf("ab%_", 4);
+    for (const char* longer : {"ab%ba", "a%a%a", "%ab%ab%", "a_%_a", "%%a%%", "b%_a_%b"})
+        patterns.push_back(longer);
+    std::vector<std::string> texts = allOf("abA", 3);
+    for (const char* longer : {"abab", "aabaa", "AbaBa", "babab", "abba"})
+        texts.push_back(longer);
+    for (const std::string& pattern : patterns) {
+        for (const bool ignoreCase : {false, true}) {
+            const LikePattern prepared(pattern, ignoreCase);
+            for (const std::string& text : texts)
+                EXPECT_EQ(prepared.Matches(text), LikeByRegularExpression(QString::fromLatin1(text.c_str()),
+                                                                          QString::fromLatin1(pattern.c_str()),
+                                                                          ignoreCase))
+                    << "'" << text << "' " << (ignoreCase ? "ILIKE" : "LIKE") << " '" << pattern << "'";
         }
     }
 }

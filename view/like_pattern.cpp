@@ -1,0 +1,94 @@
+#include "like_pattern.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quenby {
+
+namespace {
+
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+} // namespace
+
+LikePattern::LikePattern(std::string_view pattern, bool ignoreCase) : ignoreCase_(ignoreCase)
+{
+    std::vector<Piece> pieces(1);
+    for (const char c : pattern) {
+        if (c == '%') {
+            pieces.emplace_back();
+            continue;
+        }
+        pieces.back().bytes += c;
+        pieces.back().anyByte = pieces.back().anyByte || c == '_';
+    }
+    hasPercent_ = pieces.size() > 1;
+    head_ = std::move(pieces.front());
+    if (hasPercent_) {
+        tail_ = std::move(pieces.back());
+        for (std::size_t i = 1; i + 1 < pieces.size(); ++i)
+            if (!pieces[i].bytes.empty())
+                middle_.push_back(std::move(pieces[i]));
+    }
+}
+
+bool LikePattern::PieceAt(const Piece& piece, const char* at)
+{
+    if (piece.bytes.empty())
+        return true;
+    if (!piece.anyByte)
+        return std::memcmp(at, piece.bytes.data(), piece.bytes.size()) == 0;
+    for (std::size_t i = 0; i < piece.bytes.size(); ++i)
+        if (piece.bytes[i] != '_' && piece.bytes[i] != at[i])
+            return false;
+    return true;
+}
+
+std::size_t LikePattern::Find(const Piece& piece, std::string_view text, std::size_t from, std::size_t end)
+{
+    const std::size_t length = piece.bytes.size();
+    if (end < from || end - from < length)
+        return std::string_view::npos;
+    if (!piece.anyByte) {
+        return text.substr(0, end).find(piece.bytes, from);
+    }
+    for (std::size_t at = from; at + length <= end; ++at)
+        if (PieceAt(piece, text.data() + at))
+            return at;
+    return std::string_view::npos;
+}
+
+bool LikePattern::Matches(std::string_view text) const
+{
+    char lowered[256];
+    std::string loweredLong;
+    if (ignoreCase_) {
+        char* out = lowered;
+        if (text.size() > sizeof lowered) {
+            loweredLong.resize(text.size());
+            out = loweredLong.data();
+        }
+        std::transform(text.begin(), text.end(), out, AsciiLower);
+        text = std::string_view(out, text.size());
+    }
+    if (!hasPercent_)
+        return text.size() == head_.bytes.size() && PieceAt(head_, text.data());
+    const std::size_t headLength = head_.bytes.size(), tailLength = tail_.bytes.size();
+    if (text.size() < headLength + tailLength || !PieceAt(head_, text.data()) ||
+        !PieceAt(tail_, text.data() + text.size() - tailLength))
+        return false;
+    const std::size_t end = text.size() - tailLength;
+    std::size_t from = headLength;
+    for (const Piece& piece : middle_) {
+        const std::size_t at = Find(piece, text, from, end);
+        if (at == std::string_view::npos)
+            return false;
+        from = at + piece.bytes.size();
+    }
+    return true;
+}
+
+} // namespace quenby
