@@ -1,7 +1,6 @@
 #include "like_pattern.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quenby {
 
@@ -35,14 +34,20 @@ LikePattern::LikePattern(std::string_view pattern, bool ignoreCase) : ignoreCase
     }
 }
 
+// Plain loops rather than memcmp and memchr: pieces and fields are a few bytes long, shorter
+// than a call into the library pays for.
 bool LikePattern::PieceAt(const Piece& piece, const char* at)
 {
-    if (piece.bytes.empty())
+    const char* bytes = piece.bytes.data();
+    const std::size_t length = piece.bytes.size();
+    if (!piece.anyByte) {
+        for (std::size_t i = 0; i < length; ++i)
+            if (bytes[i] != at[i])
+                return false;
         return true;
-    if (!piece.anyByte)
-        return std::memcmp(at, piece.bytes.data(), piece.bytes.size()) == 0;
-    for (std::size_t i = 0; i < piece.bytes.size(); ++i)
-        if (piece.bytes[i] != '_' && piece.bytes[i] != at[i])
+    }
+    for (std::size_t i = 0; i < length; ++i)
+        if (bytes[i] != '_' && bytes[i] != at[i])
             return false;
     return true;
 }
@@ -52,11 +57,10 @@ std::size_t LikePattern::Find(const Piece& piece, std::string_view text, std::si
     const std::size_t length = piece.bytes.size();
     if (end < from || end - from < length)
         return std::string_view::npos;
-    if (!piece.anyByte) {
-        return text.substr(0, end).find(piece.bytes, from);
-    }
+    const char first = piece.bytes.front();
+    const bool anyFirst = piece.anyByte && first == '_';
     for (std::size_t at = from; at + length <= end; ++at)
-        if (PieceAt(piece, text.data() + at))
+        if ((anyFirst || text[at] == first) && PieceAt(piece, text.data() + at))
             return at;
     return std::string_view::npos;
 }

@@ -11,7 +11,7 @@ namespace quenby {
 // once for a walk over many texts: the pattern is cut at each % into pieces of fixed length,
 // the first held to the start of the text, the last to its end and each one between found at
 // its leftmost place after the one before (no place further right can leave more room for the
-// rest), by a search for the piece's bytes where it has no _.
+// rest).
 class LikePattern {
 public:
     // pattern: in lower case already when ignoreCase (the texts are then lowered byte by byte,
