@@ -641,6 +641,12 @@ struct FilterExpression::Evaluator::Impl {
             return Of(Like(node.ignoreCase ? text.toCaseFolded() : text, node.right.text));
         }
         case Node::Compare:
+            // A field against a number, the most common condition, without the general path's
+            // steps per operand.
+            if (node.mode == Mode::Number && node.left.kind == Operand::Field && node.right.kind == Operand::Number) {
+                const std::optional<double> value = FieldNumber(Field(record, node.left));
+                return value ? Compared(*value, node.right.number, node.op) : Tri::Unknown;
+            }
             switch (node.mode) {
             case Mode::Number:
                 return Both([&](const Operand& o) { return NumberOf(record, o); }, node.left, node.right, node.op);
