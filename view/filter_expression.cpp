@@ -677,4 +677,25 @@ bool FilterExpression::Evaluator::Matches(std::string_view record)
     return impl_->Evaluate(impl_->expression.Root(), record) == Tri::True;
 }
 
+void FilterExpression::Evaluator::MatchRecords(const char* records, std::size_t recordLength, std::size_t count,
+                                               std::uint8_t* out)
+{
+    const Node& root = impl_->expression.Root();
+    if (root.kind == Node::Compare && root.mode == Mode::Number && root.left.kind == Operand::Field &&
+        root.right.kind == Operand::Number && root.left.offset < recordLength) {
+        // The most common filter, in one loop over the field without a step through the tree.
+        const std::size_t offset = root.left.offset;
+        const std::size_t length = std::min(root.left.length, recordLength - offset);
+        const double number = root.right.number;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::optional<double> value =
+                FieldNumber(std::string_view(records + i * recordLength + offset, length));
+            out[i] = value && Compared(*value, number, root.op) == Tri::True;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = impl_->Evaluate(root, std::string_view(records + i * recordLength, recordLength)) == Tri::True;
+}
+
 } // namespace quenby

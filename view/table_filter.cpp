@@ -32,10 +32,9 @@ std::vector<std::uint8_t> FilterRows(const FilterExpression& expression, const T
             const std::uint64_t blockFirst = row;
             const std::uint64_t end = std::min(last, row + perBlock);
             const std::uint64_t held = row < recordCount ? records->Records(row, end - row, buffer, block) : 0;
-            for (std::uint64_t i = 0; row < end; ++row, ++i)
-                matches[row] = evaluator.Matches(i < held ? std::string_view(block + i * recordLength,
-                                                                             recordLength)
-                                                          : std::string_view());
+            evaluator.MatchRecords(block, recordLength, held, matches.data() + row);
+            for (row += held; row < end; ++row)
+                matches[row] = evaluator.Matches(std::string_view());
             control.AddDone(end - blockFirst);
         }
     });
