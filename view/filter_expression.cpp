@@ -694,6 +694,20 @@ void FilterExpression::Evaluator::MatchRecords(const char* records, std::size_t 
         }
         return;
     }
+    if (root.kind == Node::Like && root.asciiPattern && impl_->asciiAsAscii && root.left.kind == Operand::Field &&
+        root.left.type == 'C' && root.left.offset < recordLength) {
+        // A text field against a pattern: ASCII texts matched in one loop, any other through
+        // its decoded text.
+        const std::size_t offset = root.left.offset;
+        const std::size_t length = std::min(root.left.length, recordLength - offset);
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* record = records + i * recordLength;
+            const std::string_view bytes = TrimmedFieldText(std::string_view(record + offset, length), 'C');
+            out[i] = AllAscii(bytes) ? root.asciiPattern->Matches(bytes)
+                                     : impl_->Evaluate(root, std::string_view(record, recordLength)) == Tri::True;
+        }
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i)
         out[i] = impl_->Evaluate(root, std::string_view(records + i * recordLength, recordLength)) == Tri::True;
 }
