@@ -67,17 +67,20 @@ std::size_t LikePattern::Find(const Piece& piece, std::string_view text, std::si
 
 bool LikePattern::Matches(std::string_view text) const
 {
+    if (!ignoreCase_)
+        return MatchesAsIs(text);
     char lowered[256];
-    std::string loweredLong;
-    if (ignoreCase_) {
-        char* out = lowered;
-        if (text.size() > sizeof lowered) {
-            loweredLong.resize(text.size());
-            out = loweredLong.data();
-        }
-        std::transform(text.begin(), text.end(), out, AsciiLower);
-        text = std::string_view(out, text.size());
+    if (text.size() <= sizeof lowered) {
+        std::transform(text.begin(), text.end(), lowered, AsciiLower);
+        return MatchesAsIs(std::string_view(lowered, text.size()));
     }
+    std::string loweredLong(text.size(), '\0');
+    std::transform(text.begin(), text.end(), loweredLong.begin(), AsciiLower);
+    return MatchesAsIs(loweredLong);
+}
+
+bool LikePattern::MatchesAsIs(std::string_view text) const
+{
     if (!hasPercent_)
         return text.size() == head_.bytes.size() && PieceAt(head_, text.data());
     const std::size_t headLength = head_.bytes.size(), tailLength = tail_.bytes.size();

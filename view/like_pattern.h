@@ -26,6 +26,8 @@ private:
         bool anyByte = false; // holds a _
     };
 
+    // Matches on a text already lowered where the case is ignored.
+    bool MatchesAsIs(std::string_view text) const;
     static bool PieceAt(const Piece& piece, const char* at);
     // Where piece lies first in text[from, end), or npos.
     static std::size_t Find(const Piece& piece, std::string_view text, std::size_t from, std::size_t end);
