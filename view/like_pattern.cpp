@@ -1,6 +1,7 @@
 #include "like_pattern.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quenby {
 
@@ -34,8 +35,7 @@ LikePattern::LikePattern(std::string_view pattern, bool ignoreCase) : ignoreCase
     }
 }
 
-// Plain loops rather than memcmp and memchr: pieces and fields are a few bytes long, shorter
-// than a call into the library pays for.
+// A plain loop rather than memcmp: pieces are a few bytes long, shorter than the call pays for.
 bool LikePattern::PieceAt(const Piece& piece, const char* at)
 {
     const char* bytes = piece.bytes.data();
@@ -59,9 +59,17 @@ std::size_t LikePattern::Find(const Piece& piece, std::string_view text, std::si
         return std::string_view::npos;
     const char first = piece.bytes.front();
     const bool anyFirst = piece.anyByte && first == '_';
-    for (std::size_t at = from; at + length <= end; ++at)
-        if ((anyFirst || text[at] == first) && PieceAt(piece, text.data() + at))
+    const std::size_t last = end - length; // the last place the piece fits
+    for (std::size_t at = from; at <= last; ++at) {
+        if (!anyFirst) {
+            const void* found = std::memchr(text.data() + at, first, last + 1 - at);
+            if (found == nullptr)
+                return std::string_view::npos;
+            at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        }
+        if (PieceAt(piece, text.data() + at))
             return at;
+    }
     return std::string_view::npos;
 }
 
