@@ -19,6 +19,9 @@ public:
     virtual std::int64_t Size() const = 0;
     // Copies up to n bytes from offset on; fewer only at the end of the data or on a read error.
     virtual std::size_t ReadAt(std::int64_t offset, std::byte* destination, std::size_t n) const = 0;
+    // All Size() bytes where the source holds them in memory for as long as it lives, so that a
+    // walk reads them where they are; nullptr where every read copies.
+    virtual const std::byte* InPlace() const { return nullptr; }
 };
 
 // A regular file opened for reading only; other processes may read and write it meanwhile.
@@ -58,6 +61,7 @@ public:
 
     std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_->size()); }
     std::size_t ReadAt(std::int64_t offset, std::byte* destination, std::size_t n) const override;
+    const std::byte* InPlace() const override { return bytes_->data(); }
 
 private:
     Bytes bytes_;

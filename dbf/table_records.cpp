@@ -67,4 +67,28 @@ std::uint64_t TableRecords::Records(std::uint64_t first, std::uint64_t count, st
     return whole;
 }
 
+std::uint64_t TableRecords::Records(std::uint64_t first, std::uint64_t count, std::vector<char>& buffer,
+                                   const char*& data) const
+{
+    data = nullptr;
+    if (first >= count_ || recordLength_ == 0)
+        return 0;
+    count = std::min(count, count_ - first);
+    const std::uint64_t start = headerLength_ + first * recordLength_;
+    const std::uint64_t size = static_cast<std::uint64_t>(std::max<std::int64_t>(source_->Size(), 0));
+    if (const std::byte* bytes = source_->InPlace()) {
+        const std::uint64_t held = start < size ? std::min(count, (size - start) / recordLength_) : 0;
+        if (held > 0)
+            data = reinterpret_cast<const char*>(bytes + start);
+        return held;
+    }
+    const std::size_t wanted = static_cast<std::size_t>(count) * recordLength_;
+    if (buffer.size() < wanted)
+        buffer.resize(wanted);
+    const std::size_t got =
+        source_->ReadAt(static_cast<std::int64_t>(start), reinterpret_cast<std::byte*>(buffer.data()), wanted);
+    data = buffer.data();
+    return got / recordLength_;
+}
+
 } // namespace quenby

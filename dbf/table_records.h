@@ -38,6 +38,11 @@ public:
     // the range passes Count()) and returns how many it holds. Reads the file directly, past
     // the block Record() keeps: whole-column walks run on several threads at once.
     std::uint64_t Records(std::uint64_t first, std::uint64_t count, std::vector<char>& out) const;
+    // The same records for a walk without a copy where the table's bytes are held in memory:
+    // sets data to the first of them, in those bytes or else read into buffer (which only
+    // grows, so that a walk reuses it), and returns how many whole ones it holds.
+    std::uint64_t Records(std::uint64_t first, std::uint64_t count, std::vector<char>& buffer,
+                          const char*& data) const;
 
 private:
     // Reads records from first on into the block: at least one, up to bytes' worth.

@@ -14,7 +14,8 @@ namespace quenby {
 
 // Calls visit(row, field) for rows first..last-1 of a column, field being the bytes the record
 // holds for it (clipped to the record; empty where the row has no record or the file no longer
-// holds it). Reads the table a block at a time, checks control between blocks (throws
+// holds it). Reads the field where the table's bytes are held in memory, else copies the table
+// a block at a time; either way goes a block at a time, checks control between blocks (throws
 // WorkCancelled) and counts the rows done in it. Safe on several threads at once.
 template <class Visit>
 void ScanColumn(const TESRIAttribute& column, std::uint64_t first, std::uint64_t last, WorkControl& control,
@@ -28,15 +29,16 @@ void ScanColumn(const TESRIAttribute& column, std::uint64_t first, std::uint64_t
     const std::size_t length =
         offset < recordLength ? std::min<std::size_t>(column.Field().Length, recordLength - offset) : 0;
     const std::uint64_t perBlock = recordLength > 0 ? std::max<std::uint64_t>(BlockBytes / recordLength, 1) : 4096;
-    std::vector<char> block;
+    std::vector<char> buffer;
+    const char* block = nullptr;
     std::uint64_t row = first;
     while (row < last) {
         control.ThrowIfCancelled();
         const std::uint64_t blockFirst = row;
         const std::uint64_t end = std::min(last, row + perBlock);
-        const std::uint64_t held = row < recordCount ? records->Records(row, end - row, block) : 0;
+        const std::uint64_t held = row < recordCount ? records->Records(row, end - row, buffer, block) : 0;
         for (std::uint64_t i = 0; row < end; ++row, ++i)
-            visit(row, i < held ? std::string_view(block.data() + i * recordLength + offset, length)
+            visit(row, i < held ? std::string_view(block + i * recordLength + offset, length)
                                 : std::string_view());
         control.AddDone(end - blockFirst);
     }

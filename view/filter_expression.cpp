@@ -2,6 +2,7 @@
 
 #include "ascii_text.h"
 #include "field_values.h"
+#include "like_pattern.h"
 
 #include "dbf/field_text.h"
 #include "esri/attributes.h"
@@ -162,10 +163,9 @@ struct FilterExpression::Node {
     Mode mode = Mode::Number;
     Operand left, right;
     bool ignoreCase = false;
-    // LIKE: the pattern as bytes when it is all ASCII (else empty with asciiPattern false), to
-    // match a field's bytes without decoding them.
-    bool asciiPattern = false;
-    std::string patternBytes;
+    // LIKE: the pattern prepared for a field's bytes when it is all ASCII (else none), to match
+    // them without decoding them.
+    std::optional<LikePattern> asciiPattern;
 };
 
 namespace {
@@ -287,9 +287,8 @@ private:
             node->right.kind = Operand::Text;
             node->right.text = ignoreCase ? Take().text.toCaseFolded() : Take().text;
             const QString& text = node->right.text;
-            node->asciiPattern = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-            if (node->asciiPattern)
-                node->patternBytes = text.toLatin1().toStdString();
+            if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+                node->asciiPattern.emplace(text.toLatin1().toStdString(), ignoreCase);
         } else if (IsKeyword(Peek(), "IN")) {
             Take();
             if (Peek().kind != Token::Open)
@@ -542,36 +541,6 @@ bool Like(QStringView text, QStringView pattern)
     return p == pattern.size();
 }
 
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// Like above on bytes that are all ASCII; with ignoreCase, pattern is in lower case already.
-bool LikeBytes(std::string_view text, std::string_view pattern, bool ignoreCase)
-{
-    std::size_t t = 0, p = 0, starT = 0;
-    std::ptrdiff_t starP = -1;
-    while (t < text.size()) {
-        const char c = ignoreCase ? AsciiLower(text[t]) : text[t];
-        if (p < pattern.size() && (pattern[p] == '_' || (pattern[p] != '%' && pattern[p] == c))) {
-            ++t;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '%') {
-            starP = static_cast<std::ptrdiff_t>(p++);
-            starT = t;
-        } else if (starP >= 0) {
-            p = static_cast<std::size_t>(starP) + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '%')
-        ++p;
-    return p == pattern.size();
-}
-
 } // namespace
 
 FilterExpression::FilterExpression(const QString& text, const TESRIAttributes& columns)
@@ -666,12 +635,18 @@ struct FilterExpression::Evaluator::Impl {
             if (node.asciiPattern && asciiAsAscii && node.left.kind == Operand::Field && node.left.type == 'C') {
                 const std::string_view bytes = TrimmedFieldText(Field(record, node.left), 'C');
                 if (AllAscii(bytes))
-                    return Of(LikeBytes(bytes, node.patternBytes, node.ignoreCase));
+                    return Of(node.asciiPattern->Matches(bytes));
             }
             const QString text = TextOf(record, node.left);
             return Of(Like(node.ignoreCase ? text.toCaseFolded() : text, node.right.text));
         }
         case Node::Compare:
+            // A field against a number, the most common condition, without the general path's
+            // steps per operand.
+            if (node.mode == Mode::Number && node.left.kind == Operand::Field && node.right.kind == Operand::Number) {
+                const std::optional<double> value = FieldNumber(Field(record, node.left));
+                return value ? Compared(*value, node.right.number, node.op) : Tri::Unknown;
+            }
             switch (node.mode) {
             case Mode::Number:
                 return Both([&](const Operand& o) { return NumberOf(record, o); }, node.left, node.right, node.op);
@@ -700,6 +675,41 @@ FilterExpression::Evaluator::~Evaluator() = default;
 bool FilterExpression::Evaluator::Matches(std::string_view record)
 {
     return impl_->Evaluate(impl_->expression.Root(), record) == Tri::True;
+}
+
+void FilterExpression::Evaluator::MatchRecords(const char* records, std::size_t recordLength, std::size_t count,
+                                               std::uint8_t* out)
+{
+    const Node& root = impl_->expression.Root();
+    if (root.kind == Node::Compare && root.mode == Mode::Number && root.left.kind == Operand::Field &&
+        root.right.kind == Operand::Number && root.left.offset < recordLength) {
+        // The most common filter, in one loop over the field without a step through the tree.
+        const std::size_t offset = root.left.offset;
+        const std::size_t length = std::min(root.left.length, recordLength - offset);
+        const double number = root.right.number;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::optional<double> value =
+                FieldNumber(std::string_view(records + i * recordLength + offset, length));
+            out[i] = value && Compared(*value, number, root.op) == Tri::True;
+        }
+        return;
+    }
+    if (root.kind == Node::Like && root.asciiPattern && impl_->asciiAsAscii && root.left.kind == Operand::Field &&
+        root.left.type == 'C' && root.left.offset < recordLength) {
+        // A text field against a pattern: ASCII texts matched in one loop, any other through
+        // its decoded text.
+        const std::size_t offset = root.left.offset;
+        const std::size_t length = std::min(root.left.length, recordLength - offset);
+        for (std::size_t i = 0; i < count; ++i) {
+            const char* record = records + i * recordLength;
+            const std::string_view bytes = TrimmedFieldText(std::string_view(record + offset, length), 'C');
+            out[i] = AllAscii(bytes) ? root.asciiPattern->Matches(bytes)
+                                     : impl_->Evaluate(root, std::string_view(record, recordLength)) == Tri::True;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = impl_->Evaluate(root, std::string_view(records + i * recordLength, recordLength)) == Tri::True;
 }
 
 } // namespace quenby

@@ -54,6 +54,9 @@ public:
         ~Evaluator();
         // record: a whole record of the table (empty where the row has none).
         bool Matches(std::string_view record);
+        // Matches for count whole records of recordLength bytes each from records on: out[i] is 1
+        // where record i matches, else 0.
+        void MatchRecords(const char* records, std::size_t recordLength, std::size_t count, std::uint8_t* out);
 
     private:
         struct Impl;

@@ -25,16 +25,16 @@ std::vector<std::uint8_t> FilterRows(const FilterExpression& expression, const T
 
     RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
         FilterExpression::Evaluator evaluator(expression, encodingName);
-        std::vector<char> block;
+        std::vector<char> buffer;
+        const char* block = nullptr;
         for (std::uint64_t row = first; row < last;) {
             control.ThrowIfCancelled();
             const std::uint64_t blockFirst = row;
             const std::uint64_t end = std::min(last, row + perBlock);
-            const std::uint64_t held = row < recordCount ? records->Records(row, end - row, block) : 0;
-            for (std::uint64_t i = 0; row < end; ++row, ++i)
-                matches[row] = evaluator.Matches(i < held ? std::string_view(block.data() + i * recordLength,
-                                                                             recordLength)
-                                                          : std::string_view());
+            const std::uint64_t held = row < recordCount ? records->Records(row, end - row, buffer, block) : 0;
+            evaluator.MatchRecords(block, recordLength, held, matches.data() + row);
+            for (row += held; row < end; ++row)
+                matches[row] = evaluator.Matches(std::string_view());
             control.AddDone(end - blockFirst);
         }
     });

@@ -4,6 +4,7 @@
 #include "dbf/dbf.h"
 #include "dbf/table_records.h"
 
+#include "support/fixture_files.h"
 #include "support/shapefile_writer.h"
 #include "support/table_texts.h"
 
@@ -107,12 +108,16 @@ TEST(TableRecords, ThreadsAskingAtOnceGetTheirOwnRecords)
 }
 
 // A range of whole records at once, as the table's column walks read them: clipped to the count
-// and to the records the bytes hold whole, never a part of one.
+// and to the records the bytes hold whole, never a part of one. Bytes held in memory are read
+// where they are; a file's are copied into the walk's buffer.
 TEST(TableRecords, ARangeHoldsTheWholeRecordsThereAre)
 {
     // Six records of four bytes after a five-byte header; the file holds five and a half.
     const std::string file = "HEAD!aaaabbbbccccddddeeeeff";
-    const TableRecords records(std::make_shared<MemoryByteSource>(std::as_bytes(std::span(file))), 5, 4, 6);
+    const test::TempDir dir;
+    const auto memory = std::make_shared<MemoryByteSource>(std::as_bytes(std::span(file)));
+    const std::shared_ptr<const ByteSource> sources[] = {memory,
+                                                         std::make_shared<FileByteSource>(dir.Write("t.dbf", file))};
     struct Case {
         std::uint64_t first;
         std::uint64_t count;
@@ -125,12 +130,28 @@ TEST(TableRecords, ARangeHoldsTheWholeRecordsThereAre)
         {5, 1, ""},          // the record the file holds only half of
         {6, 1, ""},          // past the count
         {2, 0, ""},
+        {0, 6, "aaaabbbbccccddddeeee"},
     };
-    std::vector<char> out{'x'};
-    for (const Case& c : cases) {
-        const std::uint64_t got = records.Records(c.first, c.count, out);
-        EXPECT_EQ(std::string(out.begin(), out.end()), c.held) << c.first << "+" << c.count;
-        EXPECT_EQ(got, c.held.size() / 4) << c.first << "+" << c.count;
+    for (const auto& source : sources) {
+        const bool inMemory = source == memory;
+        const TableRecords records(source, 5, 4, 6);
+        std::vector<char> out{'x'};
+        std::vector<char> buffer;
+        for (const Case& c : cases) {
+            const std::string where = (inMemory ? "memory " : "file ") + std::to_string(c.first) + "+" +
+                                      std::to_string(c.count);
+            const std::uint64_t got = records.Records(c.first, c.count, out);
+            EXPECT_EQ(std::string(out.begin(), out.end()), c.held) << where;
+            EXPECT_EQ(got, c.held.size() / 4) << where;
+
+            const char* data = nullptr;
+            const std::uint64_t walked = records.Records(c.first, c.count, buffer, data);
+            EXPECT_EQ(walked, c.held.size() / 4) << where;
+            EXPECT_EQ(walked > 0 ? std::string(data, walked * 4) : std::string(), c.held) << where;
+            if (inMemory && walked > 0)
+                EXPECT_EQ(data, reinterpret_cast<const char*>(memory->InPlace()) + 5 + c.first * 4) << where << ": read where the bytes are";
+        }
+        EXPECT_EQ(buffer.empty(), inMemory) << "only a file's records are copied";
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "table_fixture.h"
 
+#include "support/fixture_files.h"
+
+#include "view/like_pattern.h"
 #include "view/table_filter.h"
 #include "view/work_control.h"
 
@@ -204,6 +207,80 @@ TEST(FilterExpression, LikeOnTheFieldsBytesAgreesWithLikeOnDecodedTexts)
                     << condition.toStdString() << " in " << document.Decoder().Name();
             }
         }
+    }
+}
+
+// The prepared pattern (pieces between %s, each found leftmost) against the plain reading, for
+// every pattern of up to four of a, b, % and _ and a few longer ones whose pieces could overlap,
+// on every text of up to three of a, b and A and a few longer ones.
+TEST(FilterExpression, PreparedLikePatternAgreesWithThePlainReading)
+{
+    const auto allOf = [](const std::string& alphabet, std::size_t longest) {
+        std::vector<std::string> words{""};
+        for (std::size_t begin = 0, length = 1; length <= longest; ++length) {
+            const std::size_t end = words.size();
+            for (std::size_t i = begin; i < end; ++i)
+                for (const char c : alphabet)
+                    words.push_back(words[i] + c);
+            begin = end;
+        }
+        return words;
+    };
+    std::vector<std::string> patterns = allOf("ab%_", 4);
+    for (const char* longer : {"ab%ba", "a%a%a", "%ab%ab%", "a_%_a", "%%a%%", "b%_a_%b"})
+        patterns.push_back(longer);
+    std::vector<std::string> texts = allOf("abA", 3);
+    for (const char* longer : {"abab", "aabaa", "AbaBa", "babab", "abba"})
+        texts.push_back(longer);
+    for (const std::string& pattern : patterns) {
+        for (const bool ignoreCase : {false, true}) {
+            const LikePattern prepared(pattern, ignoreCase);
+            for (const std::string& text : texts)
+                EXPECT_EQ(prepared.Matches(text), LikeByRegularExpression(QString::fromLatin1(text.c_str()),
+                                                                          QString::fromLatin1(pattern.c_str()),
+                                                                          ignoreCase))
+                    << "'" << text << "' " << (ignoreCase ? "ILIKE" : "LIKE") << " '" << pattern << "'";
+        }
+    }
+}
+
+// A table held in memory is tested where its bytes are, one in a file through a copy a block at
+// a time: both give the same rows across many blocks on both threads, with rows past the table's
+// records as empty ones. A field against a number (tested in a loop of its own) agrees with the
+// same test through the general path and with the values computed here.
+TEST(FilterExpression, TablesInMemoryAndInAFileAgreeAcrossBlocks)
+{
+    constexpr int Records = 90000; // 7-byte records: more than one 256 KiB block for each thread
+    constexpr int PastTheRecords = 3;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> expected;
+    for (int i = 0; i < Records; ++i) {
+        const int value = (i * 7919) % 2001 - 1000;
+        const std::string text = i % 97 == 0 ? "" : i % 89 == 0 ? "x1" : std::to_string(value);
+        rows.push_back({text});
+        if (i % 97 != 0 && i % 89 != 0 && value > 41)
+            expected.push_back(i);
+    }
+    const auto table = test::DbfFile({{"ID", 'N', 6}}, rows, 0x57);
+    test::MainFileBuilder points;
+    for (int i = 0; i < Records + PastTheRecords; ++i)
+        points.Point({static_cast<double>(i), 0});
+    const test::TempDir dir;
+    const auto main = points.Bytes();
+    dir.Write("t.dbf", table);
+    const Document inMemory(test::DataSetFromBytes(main, table));
+    const Document inFile(std::make_unique<TESRIDataSet>(dir.Write("t.shp", main)));
+    ASSERT_EQ(inMemory.ShownCount(), Records + PastTheRecords);
+    ASSERT_EQ(inFile.ShownCount(), Records + PastTheRecords);
+    for (const Document* document : {&inMemory, &inFile}) {
+        const char* where = document == &inMemory ? "in memory" : "in a file";
+        EXPECT_EQ(Matching(*document, QStringLiteral("ID > 41")), expected) << where;
+        EXPECT_EQ(Matching(*document, QStringLiteral("NOT (ID <= 41)")), expected) << where;
+        const std::vector<int> empty = Matching(*document, QStringLiteral("ID IS NULL"));
+        ASSERT_FALSE(empty.empty());
+        EXPECT_EQ(std::vector<int>(empty.end() - PastTheRecords, empty.end()),
+                  (std::vector<int>{Records, Records + 1, Records + 2}))
+            << where;
     }
 }
 
