@@ -63,7 +63,8 @@ void MarkerLayer::Reset(QSize image, double ratio)
     width_ = image.width() + 2 * margin_;
     height_ = image.height() + 2 * margin_;
     placed_ = 0;
-    last_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    spare_ = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    last_.assign(spare_ + 1, 0);
 }
 
 bool MarkerLayer::Suits(QSize image)

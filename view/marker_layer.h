@@ -37,14 +37,20 @@ public:
             last_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = ++placed_;
     }
 
-    // A marker at centre, numbered order (from 1): over every marker of a lower number. Within
-    // one layer the numbers given must grow; layers filled apart are joined by TakeOver.
-    void Place(QPoint centre, std::uint32_t order)
+    // A marker at centre, numbered order (from 1): over every marker of a lower number; none
+    // when drawn is false. Within one layer the numbers given must grow; layers filled apart
+    // are joined by TakeOver. No jump depends on drawn: a filter that keeps every other record
+    // at random would cost a mispredicted jump per marker, more than placing it.
+    void Place(QPoint centre, std::uint32_t order, bool drawn = true)
     {
         const int x = centre.x() + margin_;
         const int y = centre.y() + margin_;
-        if (static_cast<unsigned>(x) < static_cast<unsigned>(width_) && static_cast<unsigned>(y) < static_cast<unsigned>(height_))
-            last_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] = order;
+        const bool inside = drawn & (static_cast<unsigned>(x) < static_cast<unsigned>(width_)) &
+                            (static_cast<unsigned>(y) < static_cast<unsigned>(height_));
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+        // Where the marker is not placed it goes to a spare slot past the centres.
+        const std::size_t slot = spare_ + (at - spare_) * static_cast<std::size_t>(inside);
+        last_[slot] = order;
         placed_ = order;
     }
 
@@ -71,6 +77,7 @@ private:
     int height_ = 0;
     std::uint32_t placed_ = 0;
     std::vector<std::uint32_t> last_; // per centre: the order of its last marker, 0 for none
+    std::size_t spare_ = 0;           // the slot past the centres
     std::vector<StampPixel> stamp_;   // the pixels one marker colours, about its centre
 };
 

@@ -179,6 +179,9 @@ void ConvertPoints(const TESRIPointList& list, int first, int last, const Screen
 bool PlacePoints(const TESRIPointList& list, int first, int last, const ScreenMapping& mapping, const PaintStop& stop,
                  MarkerLayer& markers)
 {
+    // A filter's mask read without a jump on what it holds (records past its end are not drawn).
+    const RecordMask* const mask = mapping.Drawn.get();
+    const std::size_t maskSize = mask ? mask->size() : 0;
     for (int i = first; i < last;) {
         const std::span<const TPointRec> records = list.PointsFrom(i);
         const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
@@ -186,10 +189,12 @@ bool PlacePoints(const TESRIPointList& list, int first, int last, const ScreenMa
             if (StopDue(stop, i))
                 return false;
             const TPoint p{record->X, record->Y};
-            if (!mapping.Shows(i, p))
+            if (!PointInView(p, mapping.View))
                 continue;
+            const auto index = static_cast<std::size_t>(i);
+            const bool drawn = !mask || (index < maskSize && (*mask)[index] != 0);
             const TPoint s = mapping.ToScreen(p);
-            markers.Place(QPoint(s.X, s.Y), static_cast<std::uint32_t>(i) + 1);
+            markers.Place(QPoint(s.X, s.Y), static_cast<std::uint32_t>(i) + 1, drawn);
         }
     }
     return true;

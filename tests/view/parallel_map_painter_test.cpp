@@ -155,6 +155,8 @@ TEST(ParallelMapPainter, DrawsOnlyTheRecordsTheMaskKeeps)
         {"polygons", ManyShapes(ShapeKind::Polygons, 3000)},
         {"polylines", ManyShapes(ShapeKind::Polylines, 3000, 2)},
         {"points", ManyShapes(ShapeKind::Points, 3000, 3)},
+        // Enough runs for the helper threads' marker layers, which read the mask on their own.
+        {"many points", ManyShapes(ShapeKind::Points, 20000, 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
