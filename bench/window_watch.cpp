@@ -189,8 +189,11 @@ int Locate(const std::vector<std::string>& command)
             }
     if (right < 0)
         return 1;
-    // The frame lies around the sky blue.
-    std::printf("%d %d %d %d\n", left - 1, top - 1, right - left + 3, bottom - top + 3);
+    // The frame lies around the sky blue, one box pixel wide: QUENBY_BENCH_FRAME screen pixels
+    // where the viewer runs at another pixel ratio.
+    const char* frameText = std::getenv("QUENBY_BENCH_FRAME");
+    const int frame = frameText ? std::max(1, std::atoi(frameText)) : 1;
+    std::printf("%d %d %d %d\n", left - frame, top - frame, right - left + 1 + 2 * frame, bottom - top + 1 + 2 * frame);
     return 0;
 }
 

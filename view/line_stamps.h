@@ -23,7 +23,8 @@ namespace quenby {
 // One paint at a time, on one thread; the stamps are kept from one paint to the next.
 class LineStamps {
 public:
-    // True when target is painted pixel for pixel, as the stamps are.
+    // True when target is painted pixel for pixel, as the stamps are (a painter on an image of
+    // another device pixel ratio is not, unless the image counts its own pixels meanwhile).
     static bool Suits(const QImage& target);
 
     // Stamps go into target from now on, until End. target must stay alive meanwhile.

@@ -440,10 +440,13 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     }
 
     // Small polylines are stamped where their shape was drawn before (all of them in the one
-    // opaque pen: the order they come in makes no difference). Smooth lines blend, so they
-    // are always drawn.
+    // opaque pen: the order they come in makes no difference). The stamps are drawn with the
+    // one-pixel pen, so only pictures whose polylines take that pen use them (at ratios from
+    // 1.5 the picture is widened afterwards, stamps and all); smooth lines blend, so they are
+    // always drawn.
     LineStamps* stamps = nullptr;
-    if (shape == Shape::Polylines && !mapping.Style.Smooth && LineStamps::Suits(target)) {
+    if (shape == Shape::Polylines && !mapping.Style.Smooth && OutlinePen(mapping.Style).widthF() == 0 &&
+        LineStamps::Suits(target)) {
         if (!stamps_)
             stamps_ = std::make_unique<LineStamps>();
         stamps = stamps_.get();
