@@ -107,6 +107,26 @@ double PeerSeconds(const std::string& command)
     });
 }
 
+struct AgainstPeer {
+    double Ours = 0;  // median seconds
+    double Peer = 0;
+};
+
+// work() and the peer's command in turn, Rounds times after a round that warms both up.
+AgainstPeer TimeAgainstPeer(const auto& work, const std::string& peer)
+{
+    std::vector<double> ours, theirs;
+    for (int round = 0; round <= Rounds; ++round) {
+        const double s = Seconds(work);
+        const double p = PeerSeconds(peer);
+        if (round == 0)
+            continue;
+        ours.push_back(s);
+        theirs.push_back(p);
+    }
+    return {Median(ours), Median(theirs)};
+}
+
 TextOrder Order(const Document& document)
 {
     return TextOrder{document.Decoder().Name(), QLocale()};
@@ -119,23 +139,17 @@ void SortNumbers(benchmark::State& state)
     const std::string lines = ColumnLines(*document, "VALUE");
     const std::string peer = "LC_ALL=C.UTF-8 sort -g --parallel=2 -S 1G '" + lines + "' > /dev/null";
     for (auto _ : state) {
-        std::vector<double> ours, theirs;
-        for (int round = 0; round <= Rounds; ++round) {
-            WorkControl control;
-            const double s = Seconds([&] {
+        const AgainstPeer t = TimeAgainstPeer(
+            [&] {
+                WorkControl control;
                 benchmark::DoNotOptimize(SortRows(column, Rows(*document), SortDirection::Ascending, Order(*document), control));
-            });
-            const double p = PeerSeconds(peer);
-            if (round == 0)
-                continue;
-            ours.push_back(s);
-            theirs.push_back(p);
-        }
-        state.SetIterationTime(Median(ours));
-        state.counters["sort_number_ms"] = 1e3 * Median(ours);
+            },
+            peer);
+        state.SetIterationTime(t.Ours);
+        state.counters["sort_number_ms"] = 1e3 * t.Ours;
         state.counters["sort_number_target_ms"] = 1000;
-        state.counters["gnu_sort_g_ms"] = 1e3 * Median(theirs);
-        state.counters["ratio_to_peer"] = Median(ours) / Median(theirs);
+        state.counters["gnu_sort_g_ms"] = 1e3 * t.Peer;
+        state.counters["ratio_to_peer"] = t.Ours / t.Peer;
         state.counters["ratio_target"] = 0.25;
     }
 }
@@ -148,23 +162,17 @@ void SortTextColumn(benchmark::State& state, const char* field)
     const std::string lines = ColumnLines(*document, field);
     const std::string peer = "sort --parallel=2 -S 1G '" + lines + "' > /dev/null";
     for (auto _ : state) {
-        std::vector<double> ours, theirs;
-        for (int round = 0; round <= Rounds; ++round) {
-            WorkControl control;
-            const double s = Seconds([&] {
+        const AgainstPeer t = TimeAgainstPeer(
+            [&] {
+                WorkControl control;
                 benchmark::DoNotOptimize(SortRows(column, Rows(*document), SortDirection::Ascending, Order(*document), control));
-            });
-            const double p = PeerSeconds(peer);
-            if (round == 0)
-                continue;
-            ours.push_back(s);
-            theirs.push_back(p);
-        }
-        state.SetIterationTime(Median(ours));
-        state.counters["sort_text_ms"] = 1e3 * Median(ours);
+            },
+            peer);
+        state.SetIterationTime(t.Ours);
+        state.counters["sort_text_ms"] = 1e3 * t.Ours;
         state.counters["sort_text_target_ms"] = 3000;
-        state.counters["gnu_sort_ms"] = 1e3 * Median(theirs);
-        state.counters["ratio_to_peer"] = Median(ours) / Median(theirs);
+        state.counters["gnu_sort_ms"] = 1e3 * t.Peer;
+        state.counters["ratio_to_peer"] = t.Ours / t.Peer;
         state.counters["ratio_target"] = 0.5;
     }
 }
@@ -189,26 +197,20 @@ void Filter(benchmark::State& state, const char* condition, const char* field, c
     const std::string lines = ColumnLines(*document, field);
     const std::string peer = "LC_ALL=C.UTF-8 awk '" + awkProgram + "' '" + lines + "' > /dev/null";
     for (auto _ : state) {
-        std::vector<double> ours, theirs;
         std::size_t matched = 0;
-        for (int round = 0; round <= Rounds; ++round) {
-            WorkControl control;
-            const double s = Seconds([&] {
+        const AgainstPeer t = TimeAgainstPeer(
+            [&] {
+                WorkControl control;
                 const auto rows = FilterRows(expression, *document->DataSet().Attributes(), Rows(*document),
                                              document->Decoder().Name(), control);
                 matched = static_cast<std::size_t>(std::count(rows.begin(), rows.end(), 1));
-            });
-            const double p = PeerSeconds(peer);
-            if (round == 0)
-                continue;
-            ours.push_back(s);
-            theirs.push_back(p);
-        }
-        state.SetIterationTime(Median(ours));
-        state.counters["filter_ms"] = 1e3 * Median(ours);
+            },
+            peer);
+        state.SetIterationTime(t.Ours);
+        state.counters["filter_ms"] = 1e3 * t.Ours;
         state.counters["filter_target_ms"] = targetMs;
-        state.counters["awk_ms"] = 1e3 * Median(theirs);
-        state.counters["ratio_to_peer"] = Median(ours) / Median(theirs);
+        state.counters["awk_ms"] = 1e3 * t.Peer;
+        state.counters["ratio_to_peer"] = t.Ours / t.Peer;
         state.counters["ratio_target"] = 0.2;
         state.counters["matched"] = static_cast<double>(matched);
     }

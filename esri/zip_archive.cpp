@@ -184,6 +184,18 @@ private:
         return done;
     }
 
+    // Adds bytes read at offset to the checksum while the member is read front to back, and
+    // fails at its end when the sum is not the member's.
+    void SumFrontToBack(std::int64_t offset, const std::byte* bytes, std::size_t n) const
+    {
+        if (offset != checkedTo_)
+            return;
+        crc_ = libdeflate_crc32(crc_, bytes, n);
+        checkedTo_ += static_cast<std::int64_t>(n);
+        if (checkedTo_ == member_.size && crc_ != member_.crc)
+            Fail("its data does not match its checksum");
+    }
+
     std::size_t ReadStored(std::int64_t offset, std::byte* destination, std::size_t n) const
     {
         if (dataOffset_ >= 0)
@@ -202,12 +214,7 @@ private:
             return done;
         if (done < n)
             Fail(failed ? Reason(zip_file_get_error(file_)) : "its data does not match its declared size");
-        if (offset == checkedTo_) {
-            crc_ = libdeflate_crc32(crc_, destination, done);
-            checkedTo_ += static_cast<std::int64_t>(done);
-            if (checkedTo_ == member_.size && crc_ != member_.crc)
-                Fail("its data does not match its checksum");
-        }
+        SumFrontToBack(offset, destination, done);
         return done;
     }
 
@@ -218,12 +225,7 @@ private:
             return done;
         if (done < n)
             Fail("its data does not match its declared size");
-        if (offset == checkedTo_) {
-            crc_ = libdeflate_crc32(crc_, destination, done);
-            checkedTo_ += static_cast<std::int64_t>(done);
-            if (checkedTo_ == member_.size && crc_ != member_.crc)
-                Fail("its data does not match its checksum");
-        }
+        SumFrontToBack(offset, destination, done);
         return done;
     }
 
