@@ -114,10 +114,15 @@ void TFormQuenby::RememberOpened(const QByteArray& path)
 {
     const QByteArray absolute = AbsoluteShapefilePath(path);
     QByteArrayList files = RecentFiles();
+    // Every activation loads the file again: the settings are written only when they change.
+    const QByteArray folder = FolderOf(absolute);
+    if (!files.isEmpty() && files.first() == absolute &&
+        OpenSettings()->value(QLatin1String(LastFolderSetting)).toByteArray() == folder)
+        return;
     files.removeAll(absolute);
     files.prepend(absolute);
     SetRecentFiles(files.mid(0, RecentFilesKept));
-    OpenSettings()->setValue(QLatin1String(LastFolderSetting), FolderOf(absolute));
+    OpenSettings()->setValue(QLatin1String(LastFolderSetting), folder);
 }
 
 void TFormQuenby::FillRecentFiles()
