@@ -4,6 +4,7 @@
 #include "field_values.h"
 #include "like_candidates.h"
 #include "like_pattern.h"
+#include "number_compare.h"
 
 #include "dbf/fault_guard.h"
 #include "dbf/field_text.h"
@@ -701,18 +702,25 @@ bool IsFieldAgainstNumber(const Node& root, std::size_t recordLength)
            root.right.kind == Operand::Number && root.left.offset < recordLength;
 }
 
-// One number field of count records against a number; reads nothing but the field's bytes and
-// calls nothing that keeps state, so that it may run under TouchGuarded.
+// One number field of count records against a number, in one loop over the field without a
+// step through the tree.
 void MatchFieldAgainstNumber(const Node& root, const char* records, std::size_t recordLength, std::size_t count,
                              std::uint8_t* out)
 {
     const std::size_t offset = root.left.offset;
     const std::size_t length = std::min(root.left.length, recordLength - offset);
-    const double number = root.right.number;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::optional<double> value = FieldNumber(std::string_view(records + i * recordLength + offset, length));
-        out[i] = value && Compared(*value, number, root.op) == Tri::True;
-    }
+    const auto comparison = [&] {
+        switch (root.op) {
+        case CompareOp::Equal: return NumberComparison::Equal;
+        case CompareOp::NotEqual: return NumberComparison::NotEqual;
+        case CompareOp::Less: return NumberComparison::Less;
+        case CompareOp::LessEqual: return NumberComparison::LessEqual;
+        case CompareOp::Greater: return NumberComparison::Greater;
+        case CompareOp::GreaterEqual: return NumberComparison::GreaterEqual;
+        }
+        return NumberComparison::Equal;
+    }();
+    CompareNumberField(records, recordLength, count, offset, length, comparison, root.right.number, out);
 }
 
 } // namespace
@@ -728,7 +736,6 @@ void FilterExpression::Evaluator::MatchRecords(const char* records, std::size_t 
 {
     const Node& root = impl_->expression.Root();
     if (IsFieldAgainstNumber(root, recordLength)) {
-        // In one loop over the field without a step through the tree.
         MatchFieldAgainstNumber(root, records, recordLength, count, out);
         return;
     }
