@@ -32,6 +32,10 @@ bool Equals(char byte, ProbeByte probe)
     return static_cast<char>(byte | probe.fold) == probe.value;
 }
 
+// How far ahead a pass asks for the bytes it reads next: a hint, which never faults, not even
+// past the end of the bytes.
+constexpr std::size_t PrefetchAhead = 2048;
+
 // Keeps the records of flagged places that lie inside their field.
 struct Gatherer {
     std::size_t recordLength, offset, length;
@@ -83,6 +87,7 @@ std::size_t FlagSse2(const char* block, std::size_t total, std::size_t distance,
     };
     std::size_t at = 0;
     for (; at + 64 + distance <= total; at += 64) {
+        _mm_prefetch(block + at + PrefetchAhead, _MM_HINT_T0);
         const std::uint64_t flags =
             flagsOf16(at) | flagsOf16(at + 16) << 16 | flagsOf16(at + 32) << 32 | flagsOf16(at + 48) << 48;
         if (flags != 0)
@@ -99,6 +104,7 @@ __attribute__((target("avx2"))) std::size_t FlagAvx2(const char* block, std::siz
     const __m256i lastValue = _mm256_set1_epi8(last.value), lastFold = _mm256_set1_epi8(last.fold);
     std::size_t at = 0;
     for (; at + 64 + distance <= total; at += 64) {
+        _mm_prefetch(block + at + PrefetchAhead, _MM_HINT_T0);
         const auto* here = reinterpret_cast<const __m256i*>(block + at);
         const auto* there = reinterpret_cast<const __m256i*>(block + at + distance);
         const __m256i here0 = _mm256_loadu_si256(here), here1 = _mm256_loadu_si256(here + 1);
