@@ -88,7 +88,7 @@ inline std::optional<double> NumberOf16(const char* field, std::size_t length, c
     const unsigned digitCount = BitCount(digits);
     const char* end = field + last + 1;
     if (filled != run || (digits | point | minus) != run || (point & (point - 1)) != 0 || digitCount == 0 ||
-        digitCount > 15 || end - 16 < lowest)
+        digitCount > 15 || end - lowest < 16)
         return NumberOf(field, length);
 
     // The 16 bytes ending with the last digit: its digits' values, 0 before the first byte of
