@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quenby {
@@ -401,6 +402,45 @@ TEST_F(MappedTable, AFileCutShortAfterTheOpeningGivesEmptyRecordsPastItsEnd)
         for (int row = kept; row < Records && emptyMatches; ++row)
             expected.push_back(row);
         EXPECT_EQ(Matching(*inFile, condition), expected) << condition.toStdString();
+    }
+}
+
+// The same while the filter runs, from another thread, many times over: whenever the cut comes,
+// nothing crashes, the records the file keeps match as before, and each one it loses matches
+// either as it was or as an empty record.
+TEST_F(MappedTable, AFileCutShortWhileTheFilterRunsCostsOnlyTheRecordsCut)
+{
+    const std::size_t headerLength = table[8] | table[9] << 8, recordLength = table[10] | table[11] << 8;
+    const int kept = 25000;
+    const std::string path = dir.File("t.dbf");
+    for (const char* text : {"ID > 5", "NAME LIKE '%abc%'", "ID > 5 AND NAME LIKE 'a%'"}) {
+        const QString condition = QString::fromUtf8(text);
+        const FilterExpression expression(condition, *inFile->DataSet().Attributes());
+        const bool emptyMatches = FilterExpression::Evaluator(expression, "windows-1252").Matches({});
+        std::vector<bool> whole(Records, false);
+        for (const int row : Matching(*inMemory, condition))
+            whole[row] = true;
+        for (int round = 0; round < 5; ++round) {
+            dir.Write("t.dbf", table); // whole again, in place: the document's descriptor reads it
+            std::thread cutter([&] {
+                const int fd = ::open(path.c_str(), O_WRONLY);
+                if (fd >= 0) {
+                    static_cast<void>(::ftruncate(fd, static_cast<off_t>(headerLength + kept * recordLength)));
+                    ::close(fd);
+                }
+            });
+            const std::vector<int> rows = Matching(*inFile, condition);
+            cutter.join();
+            std::vector<bool> got(Records, false);
+            for (const int row : rows)
+                got[row] = true;
+            for (int row = 0; row < Records; ++row) {
+                if (row < kept)
+                    ASSERT_EQ(got[row], whole[row]) << text << " row " << row;
+                else
+                    ASSERT_TRUE(got[row] == whole[row] || got[row] == emptyMatches) << text << " row " << row;
+            }
+        }
     }
 }
 
