@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <csetjmp>
 #include <cstddef>
 
@@ -40,8 +41,12 @@ bool TouchGuarded(const void* begin, std::size_t size, Touch&& touch)
         fault_guard_detail::CurrentFrame() = nullptr;
         return false;
     }
+    // The fences keep the compiler from moving the reads of touch() out from between the two
+    // stores, or from dropping the first store: only the handler reads it.
     current = &frame;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     touch();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     current = nullptr;
     return true;
 }
