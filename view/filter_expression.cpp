@@ -741,10 +741,22 @@ void FilterExpression::Evaluator::MatchRecords(const char* records, std::size_t 
     }
     if (IsAsciiLike(root, recordLength)) {
         // A text field against a pattern: ASCII texts matched in one loop, any other through
-        // its decoded text.
+        // its decoded text; where the pattern holds a byte other than _, only the records one
+        // pass over the bytes keeps.
         const std::size_t length = std::min(root.left.length, recordLength - root.left.offset);
+        const auto record = [&](std::size_t i) { return std::string_view(records + i * recordLength, recordLength); };
+        if (const auto probe = root.asciiPattern->ProbeBytes()) {
+            std::vector<std::uint32_t>& candidates = impl_->candidates;
+            candidates.resize(count);
+            const std::size_t kept =
+                LikeCandidates(records, recordLength, count, root.left.offset, length, *probe, candidates.data());
+            std::fill(out, out + count, std::uint8_t{0});
+            for (std::size_t k = 0; k < kept; ++k)
+                out[candidates[k]] = impl_->LikeOnAsciiField(root, record(candidates[k]), length);
+            return;
+        }
         for (std::size_t i = 0; i < count; ++i)
-            out[i] = impl_->LikeOnAsciiField(root, std::string_view(records + i * recordLength, recordLength), length);
+            out[i] = impl_->LikeOnAsciiField(root, record(i), length);
         return;
     }
     for (std::size_t i = 0; i < count; ++i)
