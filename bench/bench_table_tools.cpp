@@ -357,6 +357,19 @@ void EventLoopStall(benchmark::State& state)
     }
 }
 
+// A pattern whose pair of bytes many records hold (a 9 beside a 9: one record in eighteen), so
+// that the pass over the bytes keeps many records to match one by one.
+void FilterLikeMany(benchmark::State& state)
+{
+    Filter(state, "\"NAME\" LIKE '%99%'", "NAME", "index($0, \"99\")", 1000);
+}
+
+// The same ignoring case.
+void FilterIlike(benchmark::State& state)
+{
+    Filter(state, "\"NAME\" ILIKE '%ABC%'", "NAME", "index(tolower($0), \"abc\")", 1000);
+}
+
 } // namespace
 
 BENCHMARK(SortNumbers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -367,6 +380,8 @@ BENCHMARK(FilterLike)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisec
 BENCHMARK(Statistics)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilteredMap)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(EventLoopStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterLikeMany)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FilterIlike)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

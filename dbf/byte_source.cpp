@@ -1,6 +1,7 @@
 #include "byte_source.h"
 
 #include "file_errors.h"
+#include "mapped_bytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,6 +111,19 @@ std::size_t FileByteSource::ReadAt(std::int64_t offset, std::byte* destination, 
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+std::unique_ptr<MappedBytes> ByteSource::Map(std::int64_t, std::size_t) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<MappedBytes> FileByteSource::Map(std::int64_t offset, std::size_t size) const
+{
+    if (offset < 0 || offset >= size_)
+        return nullptr;
+    return MappedBytes::Map(fd_, offset, static_cast<std::size_t>(std::min<std::int64_t>(
+                                             static_cast<std::int64_t>(size), size_ - offset)));
 }
 
 MemoryByteSource::MemoryByteSource(std::span<const std::byte> bytes)

@@ -9,6 +9,8 @@
 
 namespace quenby {
 
+class MappedBytes;
+
 // Bytes a reader takes its input from: an opened file or a block of memory. Readers ask for
 // bytes at an offset, so that a test or a fuzzer hands them files that never touch a disk.
 class ByteSource {
@@ -22,6 +24,9 @@ public:
     // All Size() bytes where the source holds them in memory for as long as it lives, so that a
     // walk reads them where they are; nullptr where every read copies.
     virtual const std::byte* InPlace() const { return nullptr; }
+    // Up to size bytes from offset on (not past Size()) mapped from the file, for a walk that
+    // reads them under TouchGuarded; nullptr where the source is no file or the system refuses.
+    virtual std::unique_ptr<MappedBytes> Map(std::int64_t offset, std::size_t size) const;
 };
 
 // A regular file opened for reading only; other processes may read and write it meanwhile.
@@ -42,6 +47,7 @@ public:
 
     std::int64_t Size() const override { return size_; }
     std::size_t ReadAt(std::int64_t offset, std::byte* destination, std::size_t n) const override;
+    std::unique_ptr<MappedBytes> Map(std::int64_t offset, std::size_t size) const override;
 
 private:
     FileByteSource(int fd, std::int64_t size) : fd_(fd), size_(size) {}

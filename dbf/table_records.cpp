@@ -1,6 +1,7 @@
 #include "table_records.h"
 
 #include "byte_source.h"
+#include "mapped_bytes.h"
 
 #include <algorithm>
 
@@ -89,6 +90,24 @@ std::uint64_t TableRecords::Records(std::uint64_t first, std::uint64_t count, st
         source_->ReadAt(static_cast<std::int64_t>(start), reinterpret_cast<std::byte*>(buffer.data()), wanted);
     data = buffer.data();
     return got / recordLength_;
+}
+
+std::unique_ptr<MappedBytes> TableRecords::MapRecords(std::uint64_t first, std::uint64_t count,
+                                                   std::uint64_t& held) const
+{
+    held = 0;
+    if (first >= count_ || recordLength_ == 0)
+        return nullptr;
+    count = std::min(count, count_ - first);
+    const std::uint64_t start = headerLength_ + first * recordLength_;
+    const std::uint64_t size = static_cast<std::uint64_t>(std::max<std::int64_t>(source_->Size(), 0));
+    const std::uint64_t whole = start < size ? std::min(count, (size - start) / recordLength_) : 0;
+    if (whole == 0)
+        return nullptr;
+    auto mapped = source_->Map(static_cast<std::int64_t>(start), static_cast<std::size_t>(whole * recordLength_));
+    if (mapped)
+        held = mapped->Size() / recordLength_;
+    return mapped;
 }
 
 } // namespace quenby

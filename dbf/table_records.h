@@ -12,6 +12,7 @@
 namespace quenby {
 
 class ByteSource;
+class MappedBytes;
 
 // The records of a dBase table, read from the table's bytes when asked for rather than
 // copied at the load: a loaded table costs no memory for its records, and a cell shows what
@@ -43,6 +44,12 @@ public:
     // grows, so that a walk reuses it), and returns how many whole ones it holds.
     std::uint64_t Records(std::uint64_t first, std::uint64_t count, std::vector<char>& buffer,
                           const char*& data) const;
+
+    // The records first..first+count-1 (fewer where the file held fewer when it was opened or
+    // the range passes Count()) mapped from the file, the first at the mapping's Data(), for a
+    // walk that reads them under TouchGuarded; sets held to how many whole ones it maps. nullptr
+    // where the source is no file (see the Records above) or the system refuses the mapping.
+    std::unique_ptr<MappedBytes> MapRecords(std::uint64_t first, std::uint64_t count, std::uint64_t& held) const;
 
 private:
     // Reads records from first on into the block: at least one, up to bytes' worth.

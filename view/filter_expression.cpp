@@ -2,14 +2,18 @@
 
 #include "ascii_text.h"
 #include "field_values.h"
+#include "like_candidates.h"
 #include "like_pattern.h"
+#include "number_compare.h"
 
+#include "dbf/fault_guard.h"
 #include "dbf/field_text.h"
 #include "esri/attributes.h"
 #include "esri/text_decoder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace quenby {
@@ -556,6 +560,9 @@ struct FilterExpression::Evaluator::Impl {
     const FilterExpression& expression;
     TextDecoder decoder;
     bool asciiAsAscii;
+    // For records read from a file's mapped bytes: those a pattern may match, and their copies.
+    std::vector<std::uint32_t> candidates;
+    std::vector<char> copies;
 
     Impl(const FilterExpression& e, TextDecoder d)
         : expression(e), decoder(std::move(d)), asciiAsAscii(DecodesAsciiAsAscii(decoder))
@@ -663,6 +670,15 @@ struct FilterExpression::Evaluator::Impl {
         }
         return Tri::Unknown;
     }
+
+    // LIKE on a text field where the pattern is ASCII and ASCII bytes decode as ASCII: the
+    // field's length clipped to the record.
+    bool LikeOnAsciiField(const Node& node, std::string_view record, std::size_t length)
+    {
+        const std::string_view bytes =
+            TrimmedFieldText(std::string_view(record.data() + node.left.offset, length), 'C');
+        return AllAscii(bytes) ? node.asciiPattern->Matches(bytes) : Evaluate(node, record) == Tri::True;
+    }
 };
 
 FilterExpression::Evaluator::Evaluator(const FilterExpression& expression, const std::string& encodingName)
@@ -677,39 +693,113 @@ bool FilterExpression::Evaluator::Matches(std::string_view record)
     return impl_->Evaluate(impl_->expression.Root(), record) == Tri::True;
 }
 
+namespace {
+
+// The most common filter: a number field against a number.
+bool IsFieldAgainstNumber(const Node& root, std::size_t recordLength)
+{
+    return root.kind == Node::Compare && root.mode == Mode::Number && root.left.kind == Operand::Field &&
+           root.right.kind == Operand::Number && root.left.offset < recordLength;
+}
+
+// One number field of count records against a number, in one loop over the field without a
+// step through the tree.
+void MatchFieldAgainstNumber(const Node& root, const char* records, std::size_t recordLength, std::size_t count,
+                             std::uint8_t* out)
+{
+    const std::size_t offset = root.left.offset;
+    const std::size_t length = std::min(root.left.length, recordLength - offset);
+    const auto comparison = [&] {
+        switch (root.op) {
+        case CompareOp::Equal: return NumberComparison::Equal;
+        case CompareOp::NotEqual: return NumberComparison::NotEqual;
+        case CompareOp::Less: return NumberComparison::Less;
+        case CompareOp::LessEqual: return NumberComparison::LessEqual;
+        case CompareOp::Greater: return NumberComparison::Greater;
+        case CompareOp::GreaterEqual: return NumberComparison::GreaterEqual;
+        }
+        return NumberComparison::Equal;
+    }();
+    CompareNumberField(records, recordLength, count, offset, length, comparison, root.right.number, out);
+}
+
+} // namespace
+
+bool FilterExpression::Evaluator::IsAsciiLike(const Node& root, std::size_t recordLength) const
+{
+    return root.kind == Node::Like && root.asciiPattern && impl_->asciiAsAscii && root.left.kind == Operand::Field &&
+           root.left.type == 'C' && root.left.offset < recordLength;
+}
+
 void FilterExpression::Evaluator::MatchRecords(const char* records, std::size_t recordLength, std::size_t count,
                                                std::uint8_t* out)
 {
     const Node& root = impl_->expression.Root();
-    if (root.kind == Node::Compare && root.mode == Mode::Number && root.left.kind == Operand::Field &&
-        root.right.kind == Operand::Number && root.left.offset < recordLength) {
-        // The most common filter, in one loop over the field without a step through the tree.
-        const std::size_t offset = root.left.offset;
-        const std::size_t length = std::min(root.left.length, recordLength - offset);
-        const double number = root.right.number;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::optional<double> value =
-                FieldNumber(std::string_view(records + i * recordLength + offset, length));
-            out[i] = value && Compared(*value, number, root.op) == Tri::True;
-        }
+    if (IsFieldAgainstNumber(root, recordLength)) {
+        MatchFieldAgainstNumber(root, records, recordLength, count, out);
         return;
     }
-    if (root.kind == Node::Like && root.asciiPattern && impl_->asciiAsAscii && root.left.kind == Operand::Field &&
-        root.left.type == 'C' && root.left.offset < recordLength) {
+    if (IsAsciiLike(root, recordLength)) {
         // A text field against a pattern: ASCII texts matched in one loop, any other through
-        // its decoded text.
-        const std::size_t offset = root.left.offset;
-        const std::size_t length = std::min(root.left.length, recordLength - offset);
-        for (std::size_t i = 0; i < count; ++i) {
-            const char* record = records + i * recordLength;
-            const std::string_view bytes = TrimmedFieldText(std::string_view(record + offset, length), 'C');
-            out[i] = AllAscii(bytes) ? root.asciiPattern->Matches(bytes)
-                                     : impl_->Evaluate(root, std::string_view(record, recordLength)) == Tri::True;
+        // its decoded text; where the pattern holds a byte other than _, only the records one
+        // pass over the bytes keeps.
+        const std::size_t length = std::min(root.left.length, recordLength - root.left.offset);
+        const auto record = [&](std::size_t i) { return std::string_view(records + i * recordLength, recordLength); };
+        if (const auto probe = root.asciiPattern->ProbeBytes()) {
+            std::vector<std::uint32_t>& candidates = impl_->candidates;
+            candidates.resize(count);
+            const std::size_t kept =
+                LikeCandidates(records, recordLength, count, root.left.offset, length, *probe, candidates.data());
+            std::fill(out, out + count, std::uint8_t{0});
+            for (std::size_t k = 0; k < kept; ++k)
+                out[candidates[k]] = impl_->LikeOnAsciiField(root, record(candidates[k]), length);
+            return;
         }
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = impl_->LikeOnAsciiField(root, record(i), length);
         return;
     }
     for (std::size_t i = 0; i < count; ++i)
         out[i] = impl_->Evaluate(root, std::string_view(records + i * recordLength, recordLength)) == Tri::True;
+}
+
+bool FilterExpression::Evaluator::MatchMappedRecords(const char* records, std::size_t recordLength, std::size_t count,
+                                                     std::uint8_t* out)
+{
+    const Node& root = impl_->expression.Root();
+    const std::size_t bytes = count * recordLength;
+    if (IsFieldAgainstNumber(root, recordLength))
+        return TouchGuarded(records, bytes, [&] { MatchFieldAgainstNumber(root, records, recordLength, count, out); });
+
+    std::vector<std::uint32_t>& candidates = impl_->candidates;
+    std::vector<char>& copies = impl_->copies;
+    copies.resize(bytes); // room for them all, so that nothing grows under the guard
+    const auto probe = IsAsciiLike(root, recordLength) ? root.asciiPattern->ProbeBytes() : std::nullopt;
+    if (probe) {
+        // One pass over the bytes finds the few records the pattern may match; only those are
+        // copied out and matched as they would be otherwise.
+        candidates.resize(count);
+        const std::size_t offset = root.left.offset;
+        const std::size_t length = std::min(root.left.length, recordLength - offset);
+        std::size_t kept = 0;
+        const bool read = TouchGuarded(records, bytes, [&] {
+            kept = LikeCandidates(records, recordLength, count, offset, length, *probe, candidates.data());
+            for (std::size_t k = 0; k < kept; ++k)
+                std::memcpy(copies.data() + k * recordLength, records + candidates[k] * recordLength, recordLength);
+        });
+        if (!read)
+            return false;
+        std::fill(out, out + count, std::uint8_t{0});
+        for (std::size_t k = 0; k < kept; ++k)
+            out[candidates[k]] =
+                impl_->LikeOnAsciiField(root, std::string_view(copies.data() + k * recordLength, recordLength), length);
+        return true;
+    }
+    // Any other condition on a copy, taken from the mapping rather than read from the file.
+    if (!TouchGuarded(records, bytes, [&] { std::memcpy(copies.data(), records, bytes); }))
+        return false;
+    MatchRecords(copies.data(), recordLength, count, out);
+    return true;
 }
 
 } // namespace quenby

@@ -57,9 +57,16 @@ public:
         // Matches for count whole records of recordLength bytes each from records on: out[i] is 1
         // where record i matches, else 0.
         void MatchRecords(const char* records, std::size_t recordLength, std::size_t count, std::uint8_t* out);
+        // The same for records in a file's mapped bytes (see TableRecords::MapRecords), read
+        // where they are under TouchGuarded. Returns false when the file no longer holds them
+        // all (it was cut short), out then holding nothing of use.
+        bool MatchMappedRecords(const char* records, std::size_t recordLength, std::size_t count, std::uint8_t* out);
 
     private:
         struct Impl;
+        // LIKE on a text field with an ASCII pattern, where ASCII bytes decode as ASCII.
+        bool IsAsciiLike(const Node& root, std::size_t recordLength) const;
+
         std::unique_ptr<Impl> impl_;
     };
 

@@ -106,4 +106,23 @@ bool LikePattern::MatchesAsIs(std::string_view text) const
     return true;
 }
 
+std::optional<LikePattern::Probe> LikePattern::ProbeBytes() const
+{
+    // The widest apart pair of bytes: the farther apart, the rarer both at once.
+    std::optional<Probe> best;
+    const auto consider = [&](const Piece& piece) {
+        const std::size_t first = piece.bytes.find_first_not_of('_');
+        if (first == std::string::npos)
+            return;
+        const std::size_t last = piece.bytes.find_last_not_of('_');
+        if (!best || last - first > best->distance)
+            best = Probe{piece.bytes[first], piece.bytes[last], last - first, ignoreCase_};
+    };
+    consider(head_);
+    consider(tail_);
+    for (const Piece& piece : middle_)
+        consider(piece);
+    return best;
+}
+
 } // namespace quenby

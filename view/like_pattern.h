@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,17 @@ public:
     LikePattern(std::string_view pattern, bool ignoreCase);
 
     bool Matches(std::string_view text) const;
+
+    // Two bytes that every text this pattern matches holds, the second distance bytes after the
+    // first (the same byte where distance is 0): the first and last byte other than _ of its
+    // longest piece. Letters stand for either case where the case is ignored. nullopt when no
+    // piece holds a byte other than _ (such as '%' or '_%').
+    struct Probe {
+        char first = 0, last = 0;
+        std::size_t distance = 0;
+        bool ignoreCase = false;
+    };
+    std::optional<Probe> ProbeBytes() const;
 
 private:
     struct Piece {

@@ -4,6 +4,7 @@
 #include "work_control.h"
 
 #include "esri/attributes.h"
+#include "dbf/mapped_bytes.h"
 #include "dbf/table_records.h"
 
 #include <algorithm>
@@ -25,16 +26,32 @@ std::vector<std::uint8_t> FilterRows(const FilterExpression& expression, const T
 
     RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
         FilterExpression::Evaluator evaluator(expression, encodingName);
+        // A file's records are read where the page cache holds them, for as long as the file
+        // still holds them; the rest (and all of a table in memory) as Records() gives them.
+        std::uint64_t mappedEnd = first;
+        const auto mapped =
+            first < std::min(last, recordCount) ? records->MapRecords(first, last - first, mappedEnd) : nullptr;
+        mappedEnd += first;
         std::vector<char> buffer;
         const char* block = nullptr;
         for (std::uint64_t row = first; row < last;) {
             control.ThrowIfCancelled();
             const std::uint64_t blockFirst = row;
             const std::uint64_t end = std::min(last, row + perBlock);
-            const std::uint64_t held = row < recordCount ? records->Records(row, end - row, buffer, block) : 0;
-            evaluator.MatchRecords(block, recordLength, held, matches.data() + row);
-            for (row += held; row < end; ++row)
-                matches[row] = evaluator.Matches(std::string_view());
+            if (mapped && row < mappedEnd) {
+                const auto* data = reinterpret_cast<const char*>(mapped->Data()) + (row - first) * recordLength;
+                const std::uint64_t count = std::min(end, mappedEnd) - row;
+                if (evaluator.MatchMappedRecords(data, recordLength, count, matches.data() + row))
+                    row += count;
+                else
+                    mappedEnd = row; // the file was cut short: no more reads from the mapping
+            }
+            if (row < end) {
+                const std::uint64_t held = row < recordCount ? records->Records(row, end - row, buffer, block) : 0;
+                evaluator.MatchRecords(block, recordLength, held, matches.data() + row);
+                for (row += held; row < end; ++row)
+                    matches[row] = evaluator.Matches(std::string_view());
+            }
             control.AddDone(end - blockFirst);
         }
     });

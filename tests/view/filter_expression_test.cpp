@@ -14,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quenby {
@@ -301,6 +305,161 @@ TEST(FilterExpression, ManyRowsOnBothThreadsAndCancel)
     control.Cancel();
     EXPECT_THROW(FilterRows(expression, *document->DataSet().Attributes(), 10000, "windows-1252", control),
                  WorkCancelled);
+}
+
+// A table in a file is read where the page cache holds it, and a LIKE there looks only at the
+// records whose bytes hold the pattern's rarest pair (or a byte outside ASCII): the same rows as
+// the table in memory gives and as the decoded texts give, with the pattern's bytes in the other
+// fields, across a field's first or last byte, in another case, beside bytes outside ASCII, in
+// every block up to the last one of each thread. Other conditions on the file agree as well.
+class MappedTable : public ::testing::Test {
+protected:
+    static constexpr int Records = 40000; // 23-byte records: two blocks for each thread, the last one short
+    // A, NAME and B: where the probe bytes lie; ID: a number.
+    struct Row {
+        const char *a, *name, *b;
+    };
+    static constexpr Row Rows[] = {
+        {"abc", "", ""},         {"", "", "abc"},       {"xxxab", "c", ""},        {"", "xxxxab", "c"},
+        {"", "abcxyz", ""},      {"", "xyzabc", ""},    {"", "ABC", ""},           {"", "a\xE9" "bc", ""},
+        {"", "aBc", "abc"},      {"", "", ""},          {"\xE9", "xyz", "\xE9"}, {"", "ab c", ""},
+        {"", "a c", ""},         {"", "abcabc", ""},    {"", "ab", "cabc"},        {"", "\xE9" "abc\xE9", ""},
+    };
+
+    void SetUp() override
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 0; i < Records; ++i) {
+            const Row& row = Rows[i % std::size(Rows)];
+            rows.push_back({row.a, row.name, row.b, std::to_string(i % 1000 - 500)});
+        }
+        table = test::DbfFile({{"A", 'C', 5}, {"NAME", 'C', 6}, {"B", 'C', 5}, {"ID", 'N', 6}}, rows, 0x57);
+        test::MainFileBuilder points;
+        for (int i = 0; i < Records; ++i)
+            points.Point({static_cast<double>(i), 0});
+        main = points.Bytes();
+        inMemory = std::make_unique<Document>(test::DataSetFromBytes(main, table));
+        dir.Write("t.dbf", table);
+        inFile = std::make_unique<Document>(std::make_unique<TESRIDataSet>(dir.Write("t.shp", main)));
+    }
+
+    static std::vector<QString> Conditions()
+    {
+        std::vector<QString> conditions;
+        for (const char* pattern : {"%abc%", "abc%", "%abc", "ab_", "%a_c%", "_b%", "%c", "%b %", "%ab%c%", "xyz%",
+                                    "%", "%__%", "%\u00e9%", "a\u00e9%"})
+            for (const char* like : {"LIKE", "ILIKE"})
+                conditions.push_back(QStringLiteral("NAME %1 '%2'").arg(like, QString::fromUtf8(pattern)));
+        for (const char* other : {"ID > 5", "ID <= -3.5", "ID > 5 AND NAME LIKE 'a%'", "NAME IS NULL", "B = 'abc'"})
+            conditions.push_back(QString::fromUtf8(other));
+        return conditions;
+    }
+
+    std::vector<std::uint8_t> table, main;
+    test::TempDir dir;
+    std::unique_ptr<Document> inMemory, inFile;
+};
+
+TEST_F(MappedTable, AgreesWithTheTableInMemoryAndWithTheDecodedTexts)
+{
+    const TextDecoder decoder(inMemory->Decoder().Name());
+    for (const QString& condition : Conditions()) {
+        const std::vector<int> rows = Matching(*inFile, condition);
+        EXPECT_EQ(rows, Matching(*inMemory, condition)) << condition.toStdString();
+        if (!condition.contains(QStringLiteral("LIKE")) || condition.contains(QStringLiteral("AND")))
+            continue;
+        const bool ignoreCase = condition.contains(QStringLiteral("ILIKE"));
+        const QString pattern = condition.section(u'\'', 1, 1);
+        std::vector<bool> matched;
+        for (const Row& row : Rows)
+            matched.push_back(LikeByRegularExpression(decoder.Decode(row.name), pattern, ignoreCase));
+        std::vector<int> expected;
+        for (int i = 0; i < Records; ++i)
+            if (matched[i % std::size(Rows)])
+                expected.push_back(i);
+        EXPECT_EQ(rows, expected) << condition.toStdString();
+    }
+}
+
+// Another program cuts the file short after the table was opened: no crash, the records the
+// file still holds match as before and those past its end as empty ones.
+TEST_F(MappedTable, AFileCutShortAfterTheOpeningGivesEmptyRecordsPastItsEnd)
+{
+    const std::size_t headerLength = table[8] | table[9] << 8, recordLength = table[10] | table[11] << 8;
+    const int kept = 25000;
+    const int fd = ::open(dir.File("t.dbf").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    // Past the kept records, half of the next: a record cut in two is not a record.
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(headerLength + kept * recordLength + recordLength / 2)), 0);
+    ::close(fd);
+    for (const QString& condition : Conditions()) {
+        const FilterExpression expression(condition, *inFile->DataSet().Attributes());
+        const bool emptyMatches = FilterExpression::Evaluator(expression, "windows-1252").Matches({});
+        std::vector<int> expected;
+        for (const int row : Matching(*inMemory, condition))
+            if (row < kept)
+                expected.push_back(row);
+        for (int row = kept; row < Records && emptyMatches; ++row)
+            expected.push_back(row);
+        EXPECT_EQ(Matching(*inFile, condition), expected) << condition.toStdString();
+    }
+}
+
+// The same while the filter runs, from another thread, many times over: whenever the cut comes,
+// nothing crashes, the records the file keeps match as before, and each one it loses matches
+// either as it was or as an empty record.
+TEST_F(MappedTable, AFileCutShortWhileTheFilterRunsCostsOnlyTheRecordsCut)
+{
+    const std::size_t headerLength = table[8] | table[9] << 8, recordLength = table[10] | table[11] << 8;
+    const int kept = 25000;
+    const std::string path = dir.File("t.dbf");
+    for (const char* text : {"ID > 5", "NAME LIKE '%abc%'", "ID > 5 AND NAME LIKE 'a%'"}) {
+        const QString condition = QString::fromUtf8(text);
+        const FilterExpression expression(condition, *inFile->DataSet().Attributes());
+        const bool emptyMatches = FilterExpression::Evaluator(expression, "windows-1252").Matches({});
+        std::vector<bool> whole(Records, false);
+        for (const int row : Matching(*inMemory, condition))
+            whole[row] = true;
+        for (int round = 0; round < 5; ++round) {
+            dir.Write("t.dbf", table); // whole again, in place: the document's descriptor reads it
+            std::thread cutter([&] {
+                const int fd = ::open(path.c_str(), O_WRONLY);
+                if (fd >= 0) {
+                    static_cast<void>(::ftruncate(fd, static_cast<off_t>(headerLength + kept * recordLength)));
+                    ::close(fd);
+                }
+            });
+            const std::vector<int> rows = Matching(*inFile, condition);
+            cutter.join();
+            std::vector<bool> got(Records, false);
+            for (const int row : rows)
+                got[row] = true;
+            for (int row = 0; row < Records; ++row) {
+                if (row < kept)
+                    ASSERT_EQ(got[row], whole[row]) << text << " row " << row;
+                else
+                    ASSERT_TRUE(got[row] == whole[row] || got[row] == emptyMatches) << text << " row " << row;
+            }
+        }
+    }
+}
+
+// Bytes outside ASCII can fold to an ASCII letter once decoded (the Kelvin sign to k, the long s
+// to s): a text holding them is matched as decoded, though the pattern's bytes are not in it.
+TEST(FilterExpression, ATextInAFileWhoseDecodedCharactersFoldToThePatternMatches)
+{
+    const std::vector<std::vector<std::string>> rows = {
+        {"\xE2\x84\xAA" "elvin"}, {"kelvin"}, {"\xC5\xBF" "ea"}, {"sea"}, {"pea"}};
+    test::MainFileBuilder points;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        points.Point({static_cast<double>(i), 0});
+    const test::TempDir dir;
+    dir.Write("t.dbf", test::DbfFile({{"NAME", 'C', 10}}, rows));
+    dir.Write("t.cpg", "UTF-8");
+    const Document inFile(std::make_unique<TESRIDataSet>(dir.Write("t.shp", points.Bytes())));
+    EXPECT_EQ(Matching(inFile, QStringLiteral("NAME ILIKE '%kelvin%'")), (std::vector<int>{0, 1}));
+    EXPECT_EQ(Matching(inFile, QStringLiteral("NAME ILIKE 'sea'")), (std::vector<int>{2, 3}));
+    EXPECT_EQ(Matching(inFile, QStringLiteral("NAME LIKE '%kelvin%'")), (std::vector<int>{1}));
 }
 
 } // namespace
