@@ -303,18 +303,16 @@ std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t 
             });
         });
     }
-    // Each half in row order, sorted stably by key: ties stay in row order.
-    {
-        auto scratch = std::make_unique_for_overwrite<Entry[]>(rowCount);
-        RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
-            RadixSortByKey(entries.get() + first, scratch.get() + first, last - first, control);
-            if (!exact) {
-                RowKeys rowKeys(column, order);
-                RefineRuns(std::span(entries.get() + first, last - first), rowKeys, descending, control);
-            }
-            control.AddDone((last - first) / 2);
-        });
-    }
+    // Each half sorted in place by key, then row: ties stay in row order. The entries and the
+    // order the merge writes are all the memory the sort holds, 16 bytes a row.
+    RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
+        RadixSortByKey(entries.get() + first, last - first, control);
+        if (!exact) {
+            RowKeys rowKeys(column, order);
+            RefineRuns(std::span(entries.get() + first, last - first), rowKeys, descending, control);
+        }
+        control.AddDone((last - first) / 2);
+    });
     control.ThrowIfCancelled();
 
     // Merge the halves into the order.

@@ -24,8 +24,8 @@ struct TextOrder {
 // unknown, other types as texts in order's locale. Blank and unreadable numbers, blank dates and
 // unknown truth values come last in either direction; rows with equal values keep their order.
 // Rows past the table's records count as blank. Works on two threads, counts rows in control
-// and throws WorkCancelled when control is cancelled. Needs 24 bytes per row while it works and
-// returns the order, 4 bytes per row.
+// and throws WorkCancelled when control is cancelled. Holds 16 bytes per row at most while it
+// works, the order it returns (4 bytes per row) included.
 std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t rowCount, SortDirection direction,
                                     const TextOrder& order, WorkControl& control);
 
