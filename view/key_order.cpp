@@ -6,7 +6,7 @@
 #include <array>
 #include <bit>
 #include <memory>
-#include <utility>
+#include <numeric>
 
 namespace quenby {
 
@@ -68,36 +68,49 @@ struct KeyThenRow {
     bool operator()(const KeyedRow& a, const KeyedRow& b) const { return a.key != b.key ? a.key < b.key : a.row < b.row; }
 };
 
-// entries (in row order) sorted stably by key, least significant byte first, through scratch
-// (as long), over the bytes in which the keys differ.
-void SortStablyByKey(std::span<KeyedRow> entries, KeyedRow* scratch)
+// Sub-ranges up to this long are sorted by insertion.
+constexpr std::size_t InsertionRange = 32;
+
+// Sorts entries[0..count) stably by key, through scratch (as long): the entries are counted
+// into 256 parts of the span of their keys, in their order, each part then sorted on its own.
+void SortStablyByKey(KeyedRow* entries, KeyedRow* scratch, std::size_t count)
 {
-    const std::uint64_t first = entries[0].key;
-    std::uint64_t differing = 0;
-    for (const KeyedRow& e : entries)
-        differing |= e.key ^ first;
-    const int passes = (static_cast<int>(std::bit_width(differing)) + 7) / 8;
-    std::array<std::array<std::uint32_t, 256>, 8> counts;
-    for (int pass = 0; pass < passes; ++pass)
-        counts[pass].fill(0);
-    for (const KeyedRow& e : entries)
-        for (int pass = 0; pass < passes; ++pass)
-            ++counts[pass][(e.key >> (8 * pass)) & 0xFF];
-    KeyedRow* from = entries.data();
-    KeyedRow* to = scratch;
-    for (int pass = 0; pass < passes; ++pass) {
-        auto& starts = counts[pass];
-        if (starts[(first >> (8 * pass)) & 0xFF] == entries.size())
-            continue; // every key has the same byte here
-        std::uint32_t sum = 0;
-        for (auto& c : starts)
-            sum += std::exchange(c, sum);
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            to[starts[(from[i].key >> (8 * pass)) & 0xFF]++] = from[i];
-        std::swap(from, to);
+    std::uint64_t low = entries[0].key, high = low;
+    for (std::size_t i = 1; i < count; ++i) {
+        low = std::min(low, entries[i].key);
+        high = std::max(high, entries[i].key);
     }
-    if (from != entries.data())
-        std::copy(from, from + entries.size(), entries.data());
+    if (low == high)
+        return;
+    const int shift = std::max(static_cast<int>(std::bit_width(high - low)) - 8, 0);
+    const auto partOf = [&](const KeyedRow& e) { return static_cast<std::size_t>((e.key - low) >> shift); };
+    std::array<std::uint32_t, 257> starts{};
+    for (std::size_t i = 0; i < count; ++i)
+        ++starts[partOf(entries[i]) + 1];
+    for (std::size_t p = 1; p < starts.size(); ++p)
+        starts[p] += starts[p - 1];
+    std::array<std::uint32_t, 256> next;
+    std::copy(starts.begin(), starts.end() - 1, next.begin());
+    for (std::size_t i = 0; i < count; ++i)
+        scratch[next[partOf(entries[i])]++] = entries[i];
+    // Back into entries, each part sorted.
+    for (std::size_t p = 0; p < 256; ++p) {
+        const std::size_t first = starts[p], size = starts[p + 1] - first;
+        KeyedRow* from = scratch + first;
+        KeyedRow* to = entries + first;
+        if (size > InsertionRange) {
+            SortStablyByKey(from, to, size);
+            std::copy(from, from + size, to);
+            continue;
+        }
+        for (std::size_t j = 0; j < size; ++j) {
+            const KeyedRow moving = from[j];
+            std::size_t i = j;
+            for (; i > 0 && to[i - 1].key > moving.key; --i)
+                to[i] = to[i - 1];
+            to[i] = moving;
+        }
+    }
 }
 
 // rows (in row order) sorted by key, then row, with room for entries.
@@ -108,10 +121,14 @@ void SortBucket(std::span<std::uint32_t> rows, std::span<const std::uint64_t> ke
         return;
     if (rows.size() <= room.size()) {
         const std::span<KeyedRow> entries(room.data(), rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
+        constexpr std::size_t Ahead = 16; // reads of keys begun before they are needed
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i + Ahead < rows.size())
+                __builtin_prefetch(&keys[rows[i + Ahead]]);
             entries[i] = KeyedRow{keys[rows[i]], rows[i]};
+        }
         if (2 * rows.size() <= room.size())
-            SortStablyByKey(entries, room.data() + rows.size());
+            SortStablyByKey(entries.data(), room.data() + rows.size(), rows.size());
         else
             RadixSortByKey(entries.data(), entries.size(), control);
         if (refine)
@@ -152,16 +169,15 @@ std::vector<std::uint32_t> OrderRowsByKey(std::span<const std::uint64_t> keys, c
 {
     const std::size_t count = keys.size();
     std::vector<std::uint32_t> rows(count);
-    for (std::uint32_t row = 0; row < count; ++row)
-        rows[row] = row;
     if (count <= FewRows) {
+        std::iota(rows.begin(), rows.end(), 0u);
         std::vector<KeyedRow> room; // sorted where they are
         SortBucket(rows, keys, room, refine, 0, control);
         control.AddDone(count);
         return rows;
     }
 
-    // About 256 rows a bucket below 256 k rows, then 1023 buckets between splitters.
+    // A splitter for about 256 rows, up to 4095 splitters (from a million rows on).
     const Splitters splitters(keys, 256);
     const std::size_t buckets = splitters.BucketCount();
     control.ThrowIfCancelled();
@@ -171,12 +187,14 @@ std::vector<std::uint32_t> OrderRowsByKey(std::span<const std::uint64_t> keys, c
     std::vector<std::uint32_t> counts[2] = {std::vector<std::uint32_t>(buckets), std::vector<std::uint32_t>(buckets)};
     RunInTwoHalves(count, [&](int part, std::uint64_t first, std::uint64_t last) {
         std::vector<std::uint32_t>& mine = counts[part];
-        for (std::uint64_t row = first; row < last; ++row) {
-            if ((row - first) % CheckEvery == 0)
-                control.ThrowIfCancelled();
-            const std::uint16_t bucket = splitters.BucketOf(keys[row]);
-            bucketOf[row] = bucket;
-            ++mine[bucket];
+        for (std::uint64_t block = first; block < last; block += CheckEvery) {
+            control.ThrowIfCancelled();
+            const std::uint64_t end = std::min(last, block + CheckEvery);
+            for (std::uint64_t row = block; row < end; ++row) {
+                const std::uint16_t bucket = splitters.BucketOf(keys[row]);
+                bucketOf[row] = bucket;
+                ++mine[bucket];
+            }
         }
     });
     // Where each bucket begins, and where each half's rows of it go: the first half's first.
