@@ -148,9 +148,12 @@ TEST(RowOrder, SortAndFilterCombine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Copying the sort's order, and sharing it.
+        // Copying the sort's order, sharing it, and sharing it with the row of each record.
         const auto shared = c.sorted != nullptr ? std::make_shared<const std::vector<std::uint32_t>>(*c.sorted) : nullptr;
-        for (const RowOrder& order : {RowOrder(5, c.sorted, c.matches), RowOrder(5, shared, c.matches)}) {
+        const auto inverse =
+            c.sorted != nullptr ? std::make_shared<const std::vector<std::uint32_t>>(InverseOrder(*c.sorted)) : nullptr;
+        for (const RowOrder& order :
+             {RowOrder(5, c.sorted, c.matches), RowOrder(5, shared, c.matches), RowOrder(5, shared, c.matches, inverse)}) {
             ASSERT_EQ(order.RowCount(), c.records.size());
             EXPECT_EQ(order.IsFileOrder(), c.sorted == nullptr && c.matches == nullptr);
             for (int row = 0; row < static_cast<int>(c.records.size()); ++row) {
@@ -159,8 +162,11 @@ TEST(RowOrder, SortAndFilterCombine)
             }
             EXPECT_EQ(order.RecordOfRow(-1), -1);
             EXPECT_EQ(order.RecordOfRow(order.RowCount()), -1);
+            EXPECT_EQ(order.RowOfRecord(-1), -1);
+            EXPECT_EQ(order.RowOfRecord(5), -1);
             if (c.matches != nullptr) {
                 EXPECT_EQ(order.RowOfRecord(1), -1) << "a record left out has no row";
+                EXPECT_EQ(order.RowOfRecord(4), -1) << "a record left out has no row";
             }
         }
     }
