@@ -33,7 +33,7 @@ public:
         std::uint64_t state = 0x9E3779B97F4A7C15u;
         for (auto& key : sample) {
             state = state * 6364136223846793005u + 1442695040888963407u;
-            key = keys[(state >> 33) % keys.size()];
+            key = keys[static_cast<std::size_t>(((state >> 32) * keys.size()) >> 32)]; // any row, up to 2^32
         }
         std::sort(sample.begin(), sample.end());
         std::vector<std::uint64_t> chosen;
@@ -62,10 +62,6 @@ public:
 private:
     std::array<std::uint64_t, SplitterRoom> splitters_;
     std::size_t count_ = 0;
-};
-
-struct KeyThenRow {
-    bool operator()(const KeyedRow& a, const KeyedRow& b) const { return a.key != b.key ? a.key < b.key : a.row < b.row; }
 };
 
 // Sub-ranges up to this long are sorted by insertion.
