@@ -135,9 +135,8 @@ void SortBucket(std::span<std::uint32_t> rows, std::span<const std::uint64_t> ke
     }
     // Far more rows than the sample foretold: sorted where they are, then each run of equal
     // keys refined on its own.
-    std::sort(rows.begin(), rows.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
-    });
+    std::sort(rows.begin(), rows.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return keys[a] != keys[b] ? keys[a] < keys[b] : a < b; });
     control.ThrowIfCancelled();
     if (!refine)
         return;

@@ -19,7 +19,10 @@ constexpr std::size_t SmallRange = 256;
 constexpr std::size_t CheckEvery = std::size_t{1} << 19;
 
 struct KeyThenRow {
-    bool operator()(const KeyedRow& a, const KeyedRow& b) const { return a.key != b.key ? a.key < b.key : a.row < b.row; }
+    bool operator()(const KeyedRow& a, const KeyedRow& b) const
+    {
+        return a.key != b.key ? a.key < b.key : a.row < b.row;
+    }
 };
 
 // Most significant digit first, each range moved into its buckets in place by swapping

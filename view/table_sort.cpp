@@ -184,8 +184,8 @@ struct TooManyTexts {};
 // distinct text is collated once and every row gets its text's rank among them in keys[row],
 // and the ranks decide the order entirely (equal texts, equal ranks). False, with keys
 // undefined, when a sample of the rows or a half holds too many distinct texts.
-bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, const TextOrder& order,
-                       bool descending, std::uint64_t* keys, WorkControl& control)
+bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, const TextOrder& order, bool descending,
+                       std::uint64_t* keys, WorkControl& control)
 {
     constexpr std::uint32_t SampleRows = 1 << 16;
     constexpr std::size_t MaxDistinctPerHalf = std::size_t{1} << 19;

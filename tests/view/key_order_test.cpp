@@ -61,7 +61,8 @@ TEST(KeyOrder, AgreesWithAStableSort)
         {"repeating with a period", 60000, [](std::size_t i) { return i % 1000; }},
         {"one key in most rows, the others distinct", 80000,
          [&](std::size_t i) { return i % 16 != 0 ? std::uint64_t{1} << 40 : random(); }},
-        {"differing in the lowest bits only", 50000, [&](std::size_t) { return 0x4059'0000'0000'0000u | (random() & 0x7); }},
+        {"differing in the lowest bits only", 50000,
+         [&](std::size_t) { return 0x4059'0000'0000'0000u | (random() & 0x7); }},
         {"differing in the highest bits only", 50000, [&](std::size_t) { return random() & 0xE000'0000'0000'0000u; }},
     };
     for (const Case& c : cases) {

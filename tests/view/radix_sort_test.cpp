@@ -21,7 +21,8 @@ bool SameEntries(const std::vector<KeyedRow>& a, const std::vector<KeyedRow>& b)
 }
 
 // Entries for rows firstRow.. in row order, as the table's sort makes them, with keyOf(i).
-std::vector<KeyedRow> Entries(std::size_t count, std::uint32_t firstRow, const std::function<std::uint64_t(std::size_t)>& keyOf)
+std::vector<KeyedRow> Entries(std::size_t count, std::uint32_t firstRow,
+                              const std::function<std::uint64_t(std::size_t)>& keyOf)
 {
     std::vector<KeyedRow> entries(count);
     for (std::size_t i = 0; i < count; ++i)
@@ -62,7 +63,8 @@ TEST(RadixSort, AgreesWithAStableSortByKey)
         {"sawtooth", 20000, 0, [](std::size_t i) { return i % 300; }},
         {"differing in the lowest bits only", 20000, 0,
          [&](std::size_t) { return 0x4059'0000'0000'0000u | (random() & 0x1F); }},
-        {"differing in the highest bits only", 20000, 0, [&](std::size_t) { return random() & 0xF000'0000'0000'0000u; }},
+        {"differing in the highest bits only", 20000, 0,
+         [&](std::size_t) { return random() & 0xF000'0000'0000'0000u; }},
         {"differing in the top and bottom bits, not between", 20000, 0,
          [&](std::size_t) { return (random() & 0x8000'0000'0000'0003u) | 0x0123'4567'89AB'CDE0u; }},
         {"one bucket of each digit's 256 much larger than the others", 30000, 0,
@@ -88,9 +90,8 @@ TEST(RadixSort, OrdersShuffledRowsByKeyThenRow)
     std::vector<KeyedRow> entries = Entries(50000, 0, [&](std::size_t) { return random() % 40; });
     std::shuffle(entries.begin(), entries.end(), random);
     std::vector<KeyedRow> expected = entries;
-    std::sort(expected.begin(), expected.end(), [](const KeyedRow& a, const KeyedRow& b) {
-        return a.key != b.key ? a.key < b.key : a.row < b.row;
-    });
+    std::sort(expected.begin(), expected.end(),
+              [](const KeyedRow& a, const KeyedRow& b) { return a.key != b.key ? a.key < b.key : a.row < b.row; });
     WorkControl control;
     RadixSortByKey(entries.data(), entries.size(), control);
     EXPECT_TRUE(SameEntries(entries, expected));
