@@ -19,7 +19,7 @@ using RefineEqualKeys = std::function<void(int part, std::span<KeyedRow>)>;
 // The rows 0..keys.size()-1 ordered by keys[row], then row: equal keys keep row order. When
 // refine is given, it orders the rows of equal keys further. Works on two threads, counts
 // keys.size() steps done in control and throws WorkCancelled when control is cancelled. Needs
-// 6 bytes per row at most besides the keys and the order it returns (4 bytes per row).
+// 2 bytes per row at most besides the keys and the order it returns (4 bytes per row).
 std::vector<std::uint32_t> OrderRowsByKey(std::span<const std::uint64_t> keys, const RefineEqualKeys& refine,
                                           WorkControl& control);
 
