@@ -188,7 +188,9 @@ bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, con
                        std::uint64_t* keys, WorkControl& control)
 {
     constexpr std::uint32_t SampleRows = 1 << 16;
-    constexpr std::size_t MaxDistinctPerHalf = std::size_t{1} << 19;
+    // The texts, their collation keys and the tables between them take some 200 bytes a text:
+    // up to a 64th of the rows a half, they stay within a few bytes a row.
+    const std::size_t maxDistinctPerHalf = std::clamp<std::size_t>(rowCount / 64, 4096, std::size_t{1} << 19);
     {
         DistinctTexts sample;
         WorkControl sampling; // a few milliseconds: counted in no progress
@@ -216,7 +218,7 @@ bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, con
                 const std::string_view text = TrimmedFieldText(field, column.FieldType);
                 auto found = ids.find(text);
                 if (found == ids.end()) {
-                    if (ids.size() >= MaxDistinctPerHalf || tooMany.load(std::memory_order_relaxed))
+                    if (ids.size() >= maxDistinctPerHalf || tooMany.load(std::memory_order_relaxed))
                         throw TooManyTexts();
                     found = ids.emplace(std::string(text), static_cast<std::uint32_t>(ids.size())).first;
                     texts[part].push_back(&found->first);
