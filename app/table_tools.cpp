@@ -45,7 +45,6 @@ void TableTools::SetDocument(std::shared_ptr<const Document> document)
     document_ = std::move(document);
     sortCol_ = -1;
     sorted_.reset();
-    sortedInverse_.reset();
     matches_.reset();
     order_ = RowOrder(document_ ? static_cast<std::uint32_t>(document_->ShownCount()) : 0);
     if (statistics_)
@@ -82,7 +81,6 @@ void TableTools::Sort(int col, SortDirection direction)
         Cancel();
         sortCol_ = -1;
         sorted_.reset();
-        sortedInverse_.reset();
         Rebuild();
         return;
     }
@@ -94,11 +92,9 @@ void TableTools::Sort(int col, SortDirection direction)
             const auto count = static_cast<std::uint32_t>(document->ShownCount());
             auto rows = std::make_shared<const std::vector<std::uint32_t>>(
                 SortRows(*document->DataSet().Attributes()->GetAttribute(col), count, direction, order, control));
-            auto inverse = std::make_shared<const std::vector<std::uint32_t>>(InverseOrder(*rows));
-            auto built = std::make_shared<RowOrder>(count, rows, matches.get(), inverse);
-            return [this, rows, inverse, built, col, direction] {
+            auto built = std::make_shared<RowOrder>(count, rows, matches.get());
+            return [this, rows, built, col, direction] {
                 sorted_ = rows;
-                sortedInverse_ = inverse;
                 sortCol_ = col;
                 sortDirection_ = direction;
                 order_ = std::move(*built);
@@ -300,7 +296,7 @@ void TableTools::JobDone(std::uint64_t job, Finish finish)
 void TableTools::Rebuild()
 {
     const std::uint32_t count = document_ ? static_cast<std::uint32_t>(document_->ShownCount()) : 0;
-    order_ = RowOrder(count, sorted_, matches_.get(), sortedInverse_);
+    order_ = RowOrder(count, sorted_, matches_.get());
     UpdateStatus();
     emit orderChanged();
 }

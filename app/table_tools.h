@@ -100,7 +100,6 @@ private:
     int sortCol_ = -1;
     SortDirection sortDirection_ = SortDirection::Ascending;
     std::shared_ptr<const std::vector<std::uint32_t>> sorted_;
-    std::shared_ptr<const std::vector<std::uint32_t>> sortedInverse_; // the row of each record in sorted_
     std::shared_ptr<const std::vector<std::uint8_t>> matches_;
     RowOrder order_;
 

@@ -12,7 +12,6 @@
 #include "view/column_statistics.h"
 #include "view/document.h"
 #include "view/parallel_map_painter.h"
-#include "view/row_order.h"
 #include "view/view_transform.h"
 #include "view/filter_expression.h"
 #include "view/table_filter.h"
@@ -362,8 +361,7 @@ void EventLoopStall(benchmark::State& state)
 // The most memory a sort holds at once beyond what was held before it, the order it returns
 // included, per record: operator new's bytes (malloc's usable sizes) at their peak, counted
 // over every thread. Each column is sorted once unmeasured first, so that what reading the
-// table keeps for later is held before the measured sort begins. Then what the grid keeps of a
-// sort, its order and the row of each record (kept_), and the most held through both (peak_).
+// table keeps for later is held before the measured sort begins.
 void SortMemory(benchmark::State& state)
 {
     const auto document = TheDocument();
@@ -381,13 +379,7 @@ void SortMemory(benchmark::State& state)
             const auto order = sort();
             const double perRecord = static_cast<double>(AllocationPeak() - before) / rows;
             state.counters[std::string("sort_bytes_per_record_") + name] = perRecord;
-            // As the grid keeps a sort: its order and the row of each record.
-            const auto inverse = InverseOrder(order);
-            state.counters[std::string("kept_bytes_per_record_") + name] =
-                static_cast<double>(AllocatedBytes() - before) / rows;
-            state.counters[std::string("peak_bytes_per_record_") + name] =
-                static_cast<double>(AllocationPeak() - before) / rows;
-            benchmark::DoNotOptimize(inverse.data());
+            benchmark::DoNotOptimize(order.data());
         }
         state.counters["bytes_per_record_target"] = 16;
     }

@@ -1,7 +1,5 @@
 #include "row_order.h"
 
-#include "work_control.h"
-
 #include <algorithm>
 
 namespace quenby {
@@ -27,16 +25,13 @@ RowOrder::RowOrder(std::uint32_t count, const std::vector<std::uint32_t>* sorted
 }
 
 RowOrder::RowOrder(std::uint32_t count, std::shared_ptr<const std::vector<std::uint32_t>> sorted,
-                   const std::vector<std::uint8_t>* matches,
-                   std::shared_ptr<const std::vector<std::uint32_t>> rowOfRecord)
+                   const std::vector<std::uint8_t>* matches)
     : RowOrder(count, matches != nullptr ? sorted.get() : nullptr, matches)
 {
     if (matches == nullptr && sorted != nullptr) {
         reordered_ = true;
         ascending_ = false;
         records_ = std::move(sorted);
-        if (rowOfRecord != nullptr && rowOfRecord->size() == count)
-            rowOfRecord_ = std::move(rowOfRecord);
     }
 }
 
@@ -53,22 +48,10 @@ int RowOrder::RowOfRecord(std::int64_t record) const
         return -1;
     if (!reordered_)
         return static_cast<int>(record);
-    if (rowOfRecord_ != nullptr)
-        return static_cast<int>((*rowOfRecord_)[static_cast<std::size_t>(record)]);
     const auto wanted = static_cast<std::uint32_t>(record);
     const auto it = ascending_ ? std::lower_bound(records_->begin(), records_->end(), wanted)
                                : std::find(records_->begin(), records_->end(), wanted);
     return it != records_->end() && *it == wanted ? static_cast<int>(it - records_->begin()) : -1;
-}
-
-std::vector<std::uint32_t> InverseOrder(const std::vector<std::uint32_t>& order)
-{
-    std::vector<std::uint32_t> position(order.size());
-    RunInTwoHalves(order.size(), [&](int, std::uint64_t first, std::uint64_t last) {
-        for (std::uint64_t i = first; i < last; ++i)
-            position[order[i]] = static_cast<std::uint32_t>(i);
-    });
-    return position;
 }
 
 } // namespace quenby

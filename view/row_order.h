@@ -15,12 +15,9 @@ public:
     // sorted: the records in the order to show (nullptr: file order); matches: one byte per
     // record, 0 where it is left out (nullptr: none is). Both as long as count.
     RowOrder(std::uint32_t count, const std::vector<std::uint32_t>* sorted, const std::vector<std::uint8_t>* matches);
-    // The same, sharing sorted rather than copying it when no filter leaves records out; then
-    // rowOfRecord, sorted's inverse (InverseOrder) if given, is shared too and finds the row of
-    // a record at once.
+    // The same, sharing sorted rather than copying it when no filter leaves records out.
     RowOrder(std::uint32_t count, std::shared_ptr<const std::vector<std::uint32_t>> sorted,
-             const std::vector<std::uint8_t>* matches,
-             std::shared_ptr<const std::vector<std::uint32_t>> rowOfRecord = nullptr);
+             const std::vector<std::uint8_t>* matches);
 
     // Every record in file order: rows and records are the same.
     bool IsFileOrder() const { return !reordered_; }
@@ -28,8 +25,8 @@ public:
     std::uint32_t RowCount() const { return reordered_ ? static_cast<std::uint32_t>(records_->size()) : recordCount_; }
     // The record row shows; -1 outside 0..RowCount()-1.
     int RecordOfRow(std::int64_t row) const;
-    // The row that shows record; -1 when none does. Looks through the rows when the records
-    // are sorted and filtered.
+    // The row that shows record; -1 when none does. Looks through the rows when they are
+    // sorted (some 10 ms at ten million).
     int RowOfRecord(std::int64_t record) const;
 
 private:
@@ -39,11 +36,6 @@ private:
     std::shared_ptr<const std::vector<std::uint32_t>> records_;
     // The records of the rows ascend (filtered, not sorted).
     bool ascending_ = false;
-    // The row of each record, when every record has one and it is known.
-    std::shared_ptr<const std::vector<std::uint32_t>> rowOfRecord_;
 };
-
-// position[order[i]] = i: the row of each record, for records in the order given.
-std::vector<std::uint32_t> InverseOrder(const std::vector<std::uint32_t>& order);
 
 } // namespace quenby

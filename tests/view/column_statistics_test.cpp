@@ -148,12 +148,9 @@ TEST(RowOrder, SortAndFilterCombine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Copying the sort's order, sharing it, and sharing it with the row of each record.
+        // Copying the sort's order, and sharing it.
         const auto shared = c.sorted != nullptr ? std::make_shared<const std::vector<std::uint32_t>>(*c.sorted) : nullptr;
-        const auto inverse =
-            c.sorted != nullptr ? std::make_shared<const std::vector<std::uint32_t>>(InverseOrder(*c.sorted)) : nullptr;
-        for (const RowOrder& order :
-             {RowOrder(5, c.sorted, c.matches), RowOrder(5, shared, c.matches), RowOrder(5, shared, c.matches, inverse)}) {
+        for (const RowOrder& order : {RowOrder(5, c.sorted, c.matches), RowOrder(5, shared, c.matches)}) {
             ASSERT_EQ(order.RowCount(), c.records.size());
             EXPECT_EQ(order.IsFileOrder(), c.sorted == nullptr && c.matches == nullptr);
             for (int row = 0; row < static_cast<int>(c.records.size()); ++row) {
