@@ -2,6 +2,7 @@
 // them (on two threads, off the event loop), each beside a peer run in the same process:
 // GNU sort and awk over the same column written out as lines. Also the longest stall of the
 // event loop while the grid's tools work.
+#include "allocation_peak.h"
 #include "bench_data.h"
 #include "measure.h"
 
@@ -370,6 +371,32 @@ void FilterIlike(benchmark::State& state)
     Filter(state, "\"NAME\" ILIKE '%ABC%'", "NAME", "index(tolower($0), \"abc\")", 1000);
 }
 
+// The most memory a sort holds at once beyond what was held before it, the order it returns
+// included, per record: operator new's bytes (malloc's usable sizes) at their peak, counted
+// over every thread. Each column is sorted once unmeasured first, so that what reading the
+// table keeps for later is held before the measured sort begins.
+void SortMemory(benchmark::State& state)
+{
+    const auto document = TheDocument();
+    const std::uint32_t rows = Rows(*document);
+    for (auto _ : state) {
+        for (const char* name : {"VALUE", "NAME", "CODE"}) {
+            const TESRIAttribute& column = *document->DataSet().Attributes()->GetAttribute(ColumnOf(*document, name));
+            const auto sort = [&] {
+                WorkControl control;
+                return SortRows(column, rows, SortDirection::Ascending, Order(*document), control);
+            };
+            benchmark::DoNotOptimize(sort());
+            const std::int64_t before = AllocatedBytes();
+            ResetAllocationPeak();
+            const auto order = sort();
+            const double perRecord = static_cast<double>(AllocationPeak() - before) / rows;
+            state.counters[std::string("sort_bytes_per_record_") + name] = perRecord;
+            benchmark::DoNotOptimize(order.data());
+        }
+        state.counters["bytes_per_record_target"] = 16;
+    }
+}
 } // namespace
 
 BENCHMARK(SortNumbers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -382,6 +409,7 @@ BENCHMARK(FilteredMap)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillise
 BENCHMARK(EventLoopStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterLikeMany)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterIlike)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -14,9 +14,11 @@ struct [[gnu::packed]] KeyedRow {
 };
 static_assert(sizeof(KeyedRow) == 12);
 
-// Sorts entries[0..count) by key, stably (entries of equal keys keep their order), with
-// scratch room for as many entries. Digits that every key shares cost nothing. Checks
-// control every half a million entries or so (throws WorkCancelled).
-void RadixSortByKey(KeyedRow* entries, KeyedRow* scratch, std::size_t count, WorkControl& control);
+// Sorts entries[0..count) by key, then row, in place (no room beyond a few kilobytes of stack):
+// when each row is in one entry only, entries of equal keys end in row order, as a stable sort
+// of entries in row order leaves them. Bits that all keys (or rows) of a range share cost
+// nothing. Checks control every half a million entries or so (throws WorkCancelled, leaving the
+// entries in some order).
+void RadixSortByKey(KeyedRow* entries, std::size_t count, WorkControl& control);
 
 } // namespace quenby

@@ -6,7 +6,7 @@ namespace quenby {
 
 RowOrder::RowOrder(std::uint32_t count, const std::vector<std::uint32_t>* sorted,
                    const std::vector<std::uint8_t>* matches)
-    : recordCount_(count), reordered_(sorted != nullptr || matches != nullptr)
+    : recordCount_(count), reordered_(sorted != nullptr || matches != nullptr), ascending_(sorted == nullptr)
 {
     if (!reordered_)
         return;
@@ -30,6 +30,7 @@ RowOrder::RowOrder(std::uint32_t count, std::shared_ptr<const std::vector<std::u
 {
     if (matches == nullptr && sorted != nullptr) {
         reordered_ = true;
+        ascending_ = false;
         records_ = std::move(sorted);
     }
 }
@@ -47,8 +48,10 @@ int RowOrder::RowOfRecord(std::int64_t record) const
         return -1;
     if (!reordered_)
         return static_cast<int>(record);
-    const auto it = std::find(records_->begin(), records_->end(), static_cast<std::uint32_t>(record));
-    return it != records_->end() ? static_cast<int>(it - records_->begin()) : -1;
+    const auto wanted = static_cast<std::uint32_t>(record);
+    const auto it = ascending_ ? std::lower_bound(records_->begin(), records_->end(), wanted)
+                               : std::find(records_->begin(), records_->end(), wanted);
+    return it != records_->end() && *it == wanted ? static_cast<int>(it - records_->begin()) : -1;
 }
 
 } // namespace quenby

@@ -25,7 +25,8 @@ public:
     std::uint32_t RowCount() const { return reordered_ ? static_cast<std::uint32_t>(records_->size()) : recordCount_; }
     // The record row shows; -1 outside 0..RowCount()-1.
     int RecordOfRow(std::int64_t row) const;
-    // The row that shows record; -1 when none does.
+    // The row that shows record; -1 when none does. Looks through the rows when they are
+    // sorted (some 10 ms at ten million).
     int RowOfRecord(std::int64_t record) const;
 
 private:
@@ -33,6 +34,8 @@ private:
     bool reordered_ = false;
     // When reordered_: the record of each row.
     std::shared_ptr<const std::vector<std::uint32_t>> records_;
+    // The records of the rows ascend (filtered, not sorted).
+    bool ascending_ = false;
 };
 
 } // namespace quenby

@@ -2,7 +2,7 @@
 
 #include "column_scan.h"
 #include "field_values.h"
-#include "radix_sort.h"
+#include "key_order.h"
 #include "text_sort_key.h"
 
 #include <algorithm>
@@ -22,6 +22,8 @@ namespace {
 
 // The key (all of it, or a text's first sort-key bytes) and the row.
 using Entry = KeyedRow;
+// keys[row]: each row's key.
+using Keys = std::unique_ptr<std::uint64_t[]>;
 
 constexpr std::uint64_t Last = UINT64_MAX; // blanks, in either direction
 
@@ -139,12 +141,12 @@ std::string CommonKeyBeginning(const TESRIAttribute& column, std::uint32_t rowCo
     return common;
 }
 
-// Sets entries[row] to {the row's first sort-key bytes, row}. Texts of a column often begin
+// Sets keys[row] to the row's first sort-key bytes. Texts of a column often begin
 // alike ("Feature 1", "Feature 2" ...): the 8 key bytes kept per row are those after the
 // beginning that the keys of a sample of rows share, if every row's key has it; else those
 // from the start.
 void ScanTextPrefixes(const TESRIAttribute& column, std::uint32_t rowCount, const TextOrder& order, bool descending,
-                      Entry* entries, WorkControl& control)
+                      std::uint64_t* keys, WorkControl& control)
 {
     std::string common = CommonKeyBeginning(column, rowCount, order);
     std::atomic<bool> allBeginAlike{true};
@@ -158,7 +160,7 @@ void ScanTextPrefixes(const TESRIAttribute& column, std::uint32_t rowCount, cons
                 allBeginAlike.store(false, std::memory_order_relaxed);
             if (descending)
                 key = ~key;
-            entries[row] = Entry{key, static_cast<std::uint32_t>(row)};
+            keys[row] = key;
         });
     };
     RunInTwoHalves(rowCount, scan);
@@ -179,14 +181,16 @@ using DistinctTexts = std::unordered_map<std::string, std::uint32_t, TextHash, s
 struct TooManyTexts {};
 
 // Most text columns repeat a small set of values (codes, classes, place names). Then each
-// distinct text is collated once and every row gets its text's rank among them: entries[row]
-// holds {rank, row}, and the ranks decide the order entirely (equal texts, equal ranks). False,
-// with entries undefined, when a sample of the rows or a half holds too many distinct texts.
-bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, const TextOrder& order,
-                       bool descending, Entry* entries, WorkControl& control)
+// distinct text is collated once and every row gets its text's rank among them in keys[row],
+// and the ranks decide the order entirely (equal texts, equal ranks). False, with keys
+// undefined, when a sample of the rows or a half holds too many distinct texts.
+bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, const TextOrder& order, bool descending,
+                       std::uint64_t* keys, WorkControl& control)
 {
     constexpr std::uint32_t SampleRows = 1 << 16;
-    constexpr std::size_t MaxDistinctPerHalf = std::size_t{1} << 19;
+    // The texts, their collation keys and the tables between them take some 200 bytes a text:
+    // up to a 64th of the rows a half, they stay within a few bytes a row.
+    const std::size_t maxDistinctPerHalf = std::clamp<std::size_t>(rowCount / 64, 4096, std::size_t{1} << 19);
     {
         DistinctTexts sample;
         WorkControl sampling; // a few milliseconds: counted in no progress
@@ -202,7 +206,7 @@ bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, con
     control.ThrowIfCancelled();
 
     // Each half numbers the texts it meets, in the order it meets them; a row's number is kept
-    // in its entry meanwhile.
+    // in its key meanwhile.
     DistinctTexts halves[2];
     std::vector<const std::string*> texts[2];
     std::atomic<bool> tooMany{false};
@@ -214,12 +218,12 @@ bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, con
                 const std::string_view text = TrimmedFieldText(field, column.FieldType);
                 auto found = ids.find(text);
                 if (found == ids.end()) {
-                    if (ids.size() >= MaxDistinctPerHalf || tooMany.load(std::memory_order_relaxed))
+                    if (ids.size() >= maxDistinctPerHalf || tooMany.load(std::memory_order_relaxed))
                         throw TooManyTexts();
                     found = ids.emplace(std::string(text), static_cast<std::uint32_t>(ids.size())).first;
                     texts[part].push_back(&found->first);
                 }
-                entries[row] = Entry{found->second, static_cast<std::uint32_t>(row)};
+                keys[row] = found->second;
             });
         } catch (const TooManyTexts&) {
             tooMany = true;
@@ -243,13 +247,13 @@ bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, con
     control.ThrowIfCancelled();
 
     // Collate each distinct text once; equal keys share a rank.
-    std::vector<std::string> keys(all.size());
+    std::vector<std::string> fullKeys(all.size());
     RunInTwoHalves(all.size(), [&](int, std::uint64_t first, std::uint64_t last) {
         TextSortKeys collation(order);
         for (std::uint64_t i = first; i < last; ++i) {
             if ((i & 4095) == 0)
                 control.ThrowIfCancelled();
-            collation.FullKey(*all[i], keys[i]);
+            collation.FullKey(*all[i], fullKeys[i]);
         }
     });
     std::vector<std::uint32_t> byKey(all.size());
@@ -259,12 +263,12 @@ bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, con
     std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
         if ((++comparisons & 0xFFFF) == 0)
             control.ThrowIfCancelled(); // leaves byKey shuffled, which nobody sees then
-        return keys[a] < keys[b];
+        return fullKeys[a] < fullKeys[b];
     });
     std::vector<std::uint32_t> rank(all.size());
     std::uint32_t next = 0;
     for (std::size_t i = 0; i < byKey.size(); ++i) {
-        if (i > 0 && keys[byKey[i]] != keys[byKey[i - 1]])
+        if (i > 0 && fullKeys[byKey[i]] != fullKeys[byKey[i - 1]])
             ++next;
         rank[byKey[i]] = next;
     }
@@ -273,8 +277,8 @@ bool RankDistinctTexts(const TESRIAttribute& column, std::uint32_t rowCount, con
     for (std::uint64_t row = 0; row < rowCount; ++row) {
         if ((row & 0xFFFFF) == 0)
             control.ThrowIfCancelled();
-        entries[row].key = keyOf(row < middle ? static_cast<std::uint32_t>(entries[row].key)
-                                              : secondToAll[static_cast<std::size_t>(entries[row].key)]);
+        keys[row] = keyOf(row < middle ? static_cast<std::uint32_t>(keys[row])
+                                       : secondToAll[static_cast<std::size_t>(keys[row])]);
     }
     return true;
 }
@@ -287,76 +291,31 @@ std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t 
     const KeyKind kind = KindOf(column.FieldType);
     const bool descending = direction == SortDirection::Descending;
     const bool text = kind == KeyKind::Text;
-    control.AddTotal(rowCount); // the sort and the merge; each scan of the column adds its rows
+    control.AddTotal(rowCount); // the ordering; each scan of the column adds its rows
 
-    auto entries = std::make_unique_for_overwrite<Entry[]>(rowCount);
-    const std::uint64_t middle = rowCount / 2; // as RunInTwoHalves splits
     // Keys that decide the order by themselves (not a text's first bytes only).
-    const bool exact = !text || RankDistinctTexts(column, rowCount, order, descending, entries.get(), control);
+    Keys keys = std::make_unique_for_overwrite<std::uint64_t[]>(rowCount);
+    const bool exact = !text || RankDistinctTexts(column, rowCount, order, descending, keys.get(), control);
     if (!exact) {
-        ScanTextPrefixes(column, rowCount, order, descending, entries.get(), control);
+        ScanTextPrefixes(column, rowCount, order, descending, keys.get(), control);
     } else if (!text) {
         control.AddTotal(rowCount);
         RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
             ScanColumn(column, first, last, control, [&](std::uint64_t row, std::string_view field) {
-                entries[row] = Entry{WholeKey(kind, field, descending), static_cast<std::uint32_t>(row)};
+                keys[row] = WholeKey(kind, field, descending);
             });
         });
     }
-    // Each half in row order, sorted stably by key: ties stay in row order.
-    {
-        auto scratch = std::make_unique_for_overwrite<Entry[]>(rowCount);
-        RunInTwoHalves(rowCount, [&](int, std::uint64_t first, std::uint64_t last) {
-            RadixSortByKey(entries.get() + first, scratch.get() + first, last - first, control);
-            if (!exact) {
-                RowKeys rowKeys(column, order);
-                RefineRuns(std::span(entries.get() + first, last - first), rowKeys, descending, control);
-            }
-            control.AddDone((last - first) / 2);
-        });
-    }
-    control.ThrowIfCancelled();
-
-    // Merge the halves into the order.
-    std::vector<std::uint32_t> rows(rowCount);
-    std::optional<RowKeys> leftKeys, rightKeys;
+    // Texts of equal first key bytes are ordered by their whole keys, on each thread with
+    // its own reader of the rows.
+    std::optional<RowKeys> rowKeys[2];
+    RefineEqualKeys refine;
     if (!exact) {
-        leftKeys.emplace(column, order);
-        rightKeys.emplace(column, order);
+        rowKeys[0].emplace(column, order);
+        rowKeys[1].emplace(column, order);
+        refine = [&](int part, std::span<Entry> entries) { RefineRuns(entries, *rowKeys[part], descending, control); };
     }
-    std::uint64_t left = 0, right = middle, out = 0;
-    std::uint64_t leftKeyOf = UINT64_MAX, rightKeyOf = UINT64_MAX; // entries whose full key is held
-    const std::string* leftKey = nullptr;
-    const std::string* rightKey = nullptr;
-    while (left < middle && right < rowCount) {
-        const Entry& a = entries[left];
-        const Entry& b = entries[right];
-        bool takeLeft = false;
-        if (a.key != b.key) {
-            takeLeft = a.key < b.key;
-        } else if (!exact) {
-            if (leftKeyOf != left) {
-                leftKey = &leftKeys->Key(std::uint32_t{a.row});
-                leftKeyOf = left;
-            }
-            if (rightKeyOf != right) {
-                rightKey = &rightKeys->Key(std::uint32_t{b.row});
-                rightKeyOf = right;
-            }
-            const int c = leftKey->compare(*rightKey);
-            takeLeft = c != 0 ? (descending ? c > 0 : c < 0) : a.row < b.row;
-        } else {
-            takeLeft = a.row < b.row;
-        }
-        rows[out++] = takeLeft ? entries[left++].row : entries[right++].row;
-        if ((out & 0xFFFFF) == 0)
-            control.ThrowIfCancelled();
-    }
-    while (left < middle)
-        rows[out++] = entries[left++].row;
-    while (right < rowCount)
-        rows[out++] = entries[right++].row;
-    control.AddDone(rowCount - rowCount / 2);
+    std::vector<std::uint32_t> rows = OrderRowsByKey(std::span(keys.get(), rowCount), refine, control);
     control.ThrowIfCancelled(); // also when it came after the last look at it
     return rows;
 }

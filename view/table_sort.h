@@ -24,8 +24,9 @@ struct TextOrder {
 // unknown, other types as texts in order's locale. Blank and unreadable numbers, blank dates and
 // unknown truth values come last in either direction; rows with equal values keep their order.
 // Rows past the table's records count as blank. Works on two threads, counts rows in control
-// and throws WorkCancelled when control is cancelled. Needs 24 bytes per row while it works and
-// returns the order, 4 bytes per row.
+// and throws WorkCancelled when control is cancelled. Holds 14 bytes per row at most while it
+// works (a key of 8 bytes, the order it returns of 4 and 2 more), and what ranking the distinct
+// texts of a column needs.
 std::vector<std::uint32_t> SortRows(const TESRIAttribute& column, std::uint32_t rowCount, SortDirection direction,
                                     const TextOrder& order, WorkControl& control);
 

@@ -129,6 +129,9 @@ TEST_F(TableTest, AFilterShowsAndDrawsOnlyTheMatchingRecords)
     EXPECT_TRUE(Bar()->isHidden());
     EXPECT_EQ(Names(), (QStringList{"Gamma", "Beta", "Alpha"}));
     EXPECT_EQ(MapPixel(MiddleOf(0)), white);
+    QTest::mouseClick(Img(), Qt::LeftButton, {}, MiddleOf(0));
+    EXPECT_EQ(form->Selected(), 0);
+    EXPECT_EQ(Grid()->Row(), 3) << "Alpha's row in the sorted order";
 }
 
 TEST_F(TableTest, CancelledWorkLeavesTheOrderAsItWas)

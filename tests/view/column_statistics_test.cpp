@@ -159,8 +159,11 @@ TEST(RowOrder, SortAndFilterCombine)
             }
             EXPECT_EQ(order.RecordOfRow(-1), -1);
             EXPECT_EQ(order.RecordOfRow(order.RowCount()), -1);
+            EXPECT_EQ(order.RowOfRecord(-1), -1);
+            EXPECT_EQ(order.RowOfRecord(5), -1);
             if (c.matches != nullptr) {
                 EXPECT_EQ(order.RowOfRecord(1), -1) << "a record left out has no row";
+                EXPECT_EQ(order.RowOfRecord(4), -1) << "a record left out has no row";
             }
         }
     }

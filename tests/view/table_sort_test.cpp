@@ -118,6 +118,28 @@ TEST(TableSort, ManyRowsAgreeWithAnIndependentStableSort)
     }
 }
 
+// Texts that repeat, but in too many kinds for ranking them to pay: a half meets more than it
+// keeps count of and the sort takes the texts' first key bytes instead, to the same order.
+TEST(TableSort, TextsOfManyKindsSortAsTextsOfFew)
+{
+    constexpr int Rows = 20000;
+    std::vector<std::string> values;
+    for (int i = 0; i < Rows; ++i)
+        values.push_back("Item " + std::to_string(i * 7919 % 9000)); // 9000 kinds, each twice or thrice
+    const auto document = test::ColumnDocument({"ITEM", 'C', 12}, values);
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setNumericMode(true);
+    for (const SortDirection direction : {SortDirection::Ascending, SortDirection::Descending}) {
+        std::vector<std::uint32_t> expected(Rows);
+        std::iota(expected.begin(), expected.end(), 0u);
+        std::stable_sort(expected.begin(), expected.end(), [&](auto a, auto b) {
+            const int c = collator.compare(QString::fromStdString(values[a]), QString::fromStdString(values[b]));
+            return direction == SortDirection::Ascending ? c < 0 : c > 0;
+        });
+        EXPECT_EQ(Sorted(*document, 0, direction), expected);
+    }
+}
+
 TEST(TableSort, RowsPastTheTableCountAsBlank)
 {
     test::MainFileBuilder points;
