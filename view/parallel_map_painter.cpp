@@ -4,7 +4,7 @@
 #include "line_stamps.h"
 #include "map_style.h"
 #include "marker_layer.h"
-#include "screen_part.h"
+#include "pixel_converter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -102,15 +102,15 @@ bool StopDue(const PaintStop& stop, int index)
 // kept before it. A part that keeps fewer than MinDrawnPixels points leaves no mark and is not
 // appended. A long part is converted in slices with a look at the stop between them, so that a
 // record of millions of points is given up too; false then.
-bool AppendPart(std::span<const TPoint> part, const ScreenMapping& mapping, const PaintStop& stop, ConvertedRun& out)
+bool AppendPart(std::span<const TPoint> part, const PixelConverter& pixels, const PaintStop& stop, ConvertedRun& out)
 {
     QPoint* room = out.Points.Room(part.size());
     const std::span<const TPoint> first = part.first(std::min(part.size(), PointsPerLook));
-    std::size_t n = ConvertPart(first, mapping, room);
+    std::size_t n = pixels.ConvertPart(first, room);
     for (std::size_t at = first.size(); at < part.size(); at += PointsPerLook) {
         if (stop.Due())
             return false;
-        n = ConvertMore(part.subspan(at, std::min(PointsPerLook, part.size() - at)), mapping, room, n);
+        n = pixels.AppendPart(part.subspan(at, std::min(PointsPerLook, part.size() - at)), room, n);
     }
     if (n >= MinDrawnPixels) {
         out.Points.Commit(n);
@@ -125,10 +125,10 @@ bool AppendPart(std::span<const TPoint> part, const ScreenMapping& mapping, cons
 // y, so when the corners of the record's bounds fall on one pixel, so does every point inside
 // them. The bounds come from the file, unchecked: the points are compared with them first,
 // which costs far less than converting them.
-bool OnOnePixel(const TPolyRec& record, const ScreenMapping& mapping)
+bool OnOnePixel(const TPolyRec& record, const PixelConverter& pixels)
 {
     const TRect& b = record.Bounds;
-    if (mapping.ToScreen({b.Left, b.Top}) != mapping.ToScreen({b.Right, b.Bottom}))
+    if (pixels({b.Left, b.Top}) != pixels({b.Right, b.Bottom}))
         return false;
     bool inside = true;
     for (const TPoint p : record.Points)
@@ -139,16 +139,17 @@ bool OnOnePixel(const TPolyRec& record, const ScreenMapping& mapping)
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,
                   const PaintStop& stop, ConvertedRun& out)
 {
+    const PixelConverter pixels(mapping);
     for (int i = first; i < last;) {
         const std::span<const TPolyRec> records = list.RecordsFrom(i);
         const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
         for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
             if (StopDue(stop, i))
                 return;
-            if (!mapping.Shows(i, record->Bounds) || OnOnePixel(*record, mapping))
+            if (!mapping.Shows(i, record->Bounds) || OnOnePixel(*record, pixels))
                 continue;
             for (const std::span<const TPoint> part : record->ValidParts())
-                if (!AppendPart(part, mapping, stop, out))
+                if (!AppendPart(part, pixels, stop, out))
                     return;
         }
     }

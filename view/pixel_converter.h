@@ -1,0 +1,97 @@
+#pragma once
+
+#include "view_transform.h"
+
+#include "esri/geometry.h"
+
+#include <QPoint>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace quenby {
+
+// Places map points on the pixels ScreenMapping::ToScreen gives them, without its extended
+// precision for nearly every point. ToScreen cuts the product of a point's offset from the view's
+// corner and the scale, worked out in extended precision, toward zero. That product in double
+// precision lies within 2^-28 of the exact one while it stays below 2^24 in size, and the
+// extended one closer still: where the double product lies farther than 2^-24 from any whole
+// number, all three are cut to the same whole number. The few products nearer a whole number (a
+// point on the view's corner, offsets that the scale turns into whole pixels) and the far ones
+// take ToScreen itself.
+class PixelConverter {
+public:
+    explicit PixelConverter(const ScreenMapping& mapping)
+        : mapping_(mapping), left_(mapping.View.Left), bottom_(mapping.View.Bottom), scale_(mapping.Scale),
+          height_(mapping.Height)
+    {
+    }
+
+    QPoint operator()(TPoint p) const
+    {
+        std::int32_t x, y;
+        const bool sure = Cut(static_cast<double>(static_cast<std::int64_t>(p.X) - left_) * scale_, x) &
+                          Cut(static_cast<double>(static_cast<std::int64_t>(p.Y) - bottom_) * scale_, y);
+        if (sure) [[likely]]
+            return QPoint(x, height_ - y);
+        const TPoint s = mapping_.ToScreen(p);
+        return QPoint(s.X, s.Y);
+    }
+
+    // Appends the pixels of points to out, which holds kept pixels of the same part already (at
+    // least one) and has room for all of points after them: a point that falls on the same pixel
+    // as the one kept before it is dropped. Returns the number kept in all.
+    std::size_t AppendPart(std::span<const TPoint> points, QPoint* out, std::size_t kept) const
+    {
+        std::uint64_t last = Packed(out[kept - 1]);
+        for (const TPoint p : points) {
+            const QPoint q = (*this)(p);
+            const std::uint64_t packed = Packed(q);
+            out[kept] = q;
+            kept += packed != last;
+            last = packed;
+        }
+        return kept;
+    }
+
+    // Writes the pixels of a part's points (at least one) into out, which has room for all of
+    // them, repeats dropped as AppendPart drops them. Returns the number kept.
+    std::size_t ConvertPart(std::span<const TPoint> points, QPoint* out) const
+    {
+        out[0] = (*this)(points[0]);
+        return AppendPart(points.subspan(1), out, 1);
+    }
+
+private:
+    static constexpr double Largest = 16777216.0; // 2^24
+    static constexpr double Margin = 1.0 / 16777216.0;
+
+    // Cuts product toward zero into cut; false when that might differ from the cut of the
+    // extended product (cut is then meaningless).
+    static bool Cut(double product, std::int32_t& cut)
+    {
+        const bool small = std::abs(product) < Largest;
+        const double kept = small ? product : 0.0;
+        cut = static_cast<std::int32_t>(kept);
+        const double fraction = std::abs(kept - cut);
+        return small & (fraction > Margin) & (fraction < 1.0 - Margin);
+    }
+
+    static std::uint64_t Packed(QPoint q)
+    {
+        std::uint64_t packed;
+        static_assert(sizeof(QPoint) == sizeof(packed));
+        std::memcpy(&packed, &q, sizeof(packed));
+        return packed;
+    }
+
+    const ScreenMapping& mapping_;
+    std::int64_t left_;
+    std::int64_t bottom_;
+    double scale_;
+    std::int32_t height_;
+};
+
+} // namespace quenby
