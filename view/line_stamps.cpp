@@ -3,6 +3,7 @@
 #include "map_style.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quenby {
 
@@ -48,18 +49,21 @@ bool LineStamps::Draw(const QPoint* points, int count)
         bottom >= height_ - Reach)
         return false;
 
-    std::string key(static_cast<std::size_t>(2 * (count - 1)), '\0');
-    for (int i = 1; i < count; ++i) {
-        key[static_cast<std::size_t>(2 * i - 2)] = static_cast<char>(points[i].x() - first.x());
-        key[static_cast<std::size_t>(2 * i - 1)] = static_cast<char>(points[i].y() - first.y());
+    const Key key = KeyOf(points, count);
+    Slot* slot = &SlotOf(key);
+    if (slot->Shape != key) {
+        if (shapeCount_ >= MaxShapes)
+            return false;
+        const Stamp learnt = Learn(points, count);
+        if (2 * (shapeCount_ + 1) > slots_.size()) {
+            Grow();
+            slot = &SlotOf(key);
+        }
+        slot->Shape = key;
+        slot->Pixels = learnt;
+        ++shapeCount_;
     }
-    const Stamp* stamp = nullptr;
-    if (const auto found = shapes_.find(key); found != shapes_.end())
-        stamp = &found->second;
-    else if (shapes_.size() < MaxShapes)
-        stamp = Learn(std::move(key), points, count);
-    if (!stamp)
-        return false;
+    const Stamp* stamp = &slot->Pixels;
     for (std::uint32_t i = stamp->First; i < stamp->First + stamp->Count; ++i) {
         const auto [dx, dy] = pixels_[i];
         reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(first.y() + dy) * stride_)[first.x() + dx] = Ink;
@@ -67,7 +71,47 @@ bool LineStamps::Draw(const QPoint* points, int count)
     return true;
 }
 
-const LineStamps::Stamp* LineStamps::Learn(std::string&& key, const QPoint* points, int count)
+LineStamps::Key LineStamps::KeyOf(const QPoint* points, int count)
+{
+    unsigned char bytes[sizeof(Key)] = {static_cast<unsigned char>(count)};
+    for (int i = 1; i < count; ++i) {
+        bytes[2 * i - 1] = static_cast<unsigned char>(points[i].x() - points[0].x());
+        bytes[2 * i] = static_cast<unsigned char>(points[i].y() - points[0].y());
+    }
+    Key key;
+    std::memcpy(key.data(), bytes, sizeof(Key));
+    return key;
+}
+
+LineStamps::Slot& LineStamps::SlotOf(const Key& key)
+{
+    if (slots_.empty())
+        slots_.resize(InitialSlots);
+    std::uint64_t hash = key[0] * 0x9E3779B97F4A7C15u;
+    hash ^= key[1] * 0xC2B2AE3D27D4EB4Fu;
+    hash ^= key[2] * 0x165667B19E3779F9u;
+    hash ^= key[3] * 0xD6E8FEB86659FD93u;
+    hash ^= hash >> 31; // every byte of the key into the low bits
+    hash *= 0xBF58476D1CE4E5B9u;
+    hash ^= hash >> 32;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.Shape == key || slot.Shape == Key{})
+            return slot;
+    }
+}
+
+void LineStamps::Grow()
+{
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& slot : old)
+        if (slot.Shape != Key{})
+            SlotOf(slot.Shape) = slot;
+}
+
+LineStamps::Stamp LineStamps::Learn(const QPoint* points, int count)
 {
     // The shape is drawn with its first point in the middle of a scratch image large enough
     // that no edge comes near it.
@@ -97,7 +141,7 @@ const LineStamps::Stamp* LineStamps::Learn(std::string&& key, const QPoint* poin
         }
     }
     stamp.Count = static_cast<std::uint32_t>(pixels_.size()) - stamp.First;
-    return &shapes_.emplace(std::move(key), stamp).first->second;
+    return stamp;
 }
 
 } // namespace quenby

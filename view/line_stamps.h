@@ -4,10 +4,9 @@
 #include <QPainter>
 #include <QPoint>
 
+#include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,19 +40,36 @@ private:
     static constexpr int MaxPoints = 16;
     static constexpr int Reach = 2;      // Qt's pen reaches this far beyond the points, at most
     static constexpr std::size_t MaxShapes = 65536;
+    static constexpr std::size_t InitialSlots = 4096;
 
     struct Stamp {
         std::uint32_t First = 0; // in pixels_
         std::uint32_t Count = 0;
     };
 
-    const Stamp* Learn(std::string&& key, const QPoint* points, int count);
+    // A shape: its point count in the first byte, then each later point's offsets from the
+    // first (x, y), a byte each; the rest zero. A used key is never all zero.
+    using Key = std::array<std::uint64_t, 4>;
+    static_assert(1 + 2 * (MaxPoints - 1) <= sizeof(Key));
+
+    // The shapes seen, by open addressing: a slot with an all-zero key is free.
+    struct Slot {
+        Key Shape{};
+        Stamp Pixels;
+    };
+
+    static Key KeyOf(const QPoint* points, int count);
+    // The slot of key: its own, or the free one where it would go.
+    Slot& SlotOf(const Key& key);
+    void Grow(); // twice the slots, the shapes placed anew
+    Stamp Learn(const QPoint* points, int count);
 
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
     int width_ = 0;
     int height_ = 0;
-    std::unordered_map<std::string, Stamp> shapes_;  // by the points' offsets from the first
+    std::vector<Slot> slots_;  // a power of two of them, at most half used
+    std::size_t shapeCount_ = 0;
     std::vector<std::pair<std::int8_t, std::int8_t>> pixels_; // offsets from the first point
     QImage scratch_;
     std::optional<QPainter> scratchPainter_;
