@@ -9,6 +9,13 @@ namespace quenby {
 
 namespace {
 
+// Word by word: std::array's == calls memcmp, slower than the four compares.
+template <typename Key>
+bool Same(const Key& a, const Key& b)
+{
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
+}
+
 constexpr QRgb Ink = 0xFF000000;          // the outline pen's black
 constexpr QRgb ScratchBackground = 0xFFFFFFFF;
 
@@ -51,7 +58,7 @@ bool LineStamps::Draw(const QPoint* points, int count)
 
     const Key key = KeyOf(points, count);
     Slot* slot = &SlotOf(key);
-    if (slot->Shape != key) {
+    if (!Same(slot->Shape, key)) {
         if (shapeCount_ >= MaxShapes)
             return false;
         const Stamp learnt = Learn(points, count);
@@ -73,13 +80,15 @@ bool LineStamps::Draw(const QPoint* points, int count)
 
 LineStamps::Key LineStamps::KeyOf(const QPoint* points, int count)
 {
-    unsigned char bytes[sizeof(Key)] = {static_cast<unsigned char>(count)};
-    for (int i = 1; i < count; ++i) {
-        bytes[2 * i - 1] = static_cast<unsigned char>(points[i].x() - points[0].x());
-        bytes[2 * i] = static_cast<unsigned char>(points[i].y() - points[0].y());
-    }
-    Key key;
-    std::memcpy(key.data(), bytes, sizeof(Key));
+    // Built a word at a time: bytes written one by one and read back as words stall.
+    Key key{};
+    for (int word = 0, i = 1; i < count; ++word)
+        for (int shift = 0; shift < 64 && i < count; shift += 16, ++i) {
+            const auto dx = static_cast<std::uint8_t>(points[i].x() - points[0].x());
+            const auto dy = static_cast<std::uint8_t>(points[i].y() - points[0].y());
+            key[static_cast<std::size_t>(word)] |= (std::uint64_t{dx} | std::uint64_t{dy} << 8) << shift;
+        }
+    key[3] |= static_cast<std::uint64_t>(count) << 56;
     return key;
 }
 
@@ -97,7 +106,7 @@ LineStamps::Slot& LineStamps::SlotOf(const Key& key)
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
-        if (slot.Shape == key || slot.Shape == Key{})
+        if (Same(slot.Shape, key) || Same(slot.Shape, Key{}))
             return slot;
     }
 }
@@ -107,7 +116,7 @@ void LineStamps::Grow()
     std::vector<Slot> old(2 * slots_.size());
     old.swap(slots_);
     for (const Slot& slot : old)
-        if (slot.Shape != Key{})
+        if (!Same(slot.Shape, Key{}))
             SlotOf(slot.Shape) = slot;
 }
 

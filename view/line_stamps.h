@@ -47,10 +47,11 @@ private:
         std::uint32_t Count = 0;
     };
 
-    // A shape: its point count in the first byte, then each later point's offsets from the
-    // first (x, y), a byte each; the rest zero. A used key is never all zero.
+    // A shape: each point after the first by its offsets from the first (x, y), a byte each, from
+    // the first word's low end on; the point count in the last byte; the rest zero. A used key is
+    // never all zero.
     using Key = std::array<std::uint64_t, 4>;
-    static_assert(1 + 2 * (MaxPoints - 1) <= sizeof(Key));
+    static_assert(2 * (MaxPoints - 1) < sizeof(Key));
 
     // The shapes seen, by open addressing: a slot with an all-zero key is free.
     struct Slot {

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quenby {
 
 // Places map points on the pixels ScreenMapping::ToScreen gives them, without its extended
@@ -29,6 +33,31 @@ public:
     {
     }
 
+#if defined(__SSE2__)
+    // x and y side by side: the same products, cuts and checks as below, two at a time.
+    [[gnu::always_inline]] QPoint operator()(TPoint p) const
+    {
+        const __m128i point = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p));
+        // Offsets from the corner: whole numbers below 2^33, exact in double precision.
+        const __m128d offset = _mm_sub_pd(_mm_cvtepi32_pd(point), _mm_set_pd(double(bottom_), double(left_)));
+        const __m128d product = _mm_mul_pd(offset, _mm_set1_pd(scale_));
+        const __m128d size = _mm_andnot_pd(_mm_set1_pd(-0.0), product);
+        const __m128d small = _mm_cmplt_pd(size, _mm_set1_pd(Largest));
+        const __m128i cut = _mm_cvttpd_epi32(product); // the x86 marker for the rest: not small
+        const __m128d fraction = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(product, _mm_cvtepi32_pd(cut)));
+        const __m128d sure = _mm_and_pd(small, _mm_and_pd(_mm_cmpgt_pd(fraction, _mm_set1_pd(Margin)),
+                                                          _mm_cmplt_pd(fraction, _mm_set1_pd(1.0 - Margin))));
+        if (_mm_movemask_pd(sure) == 3) [[likely]] {
+            // (x, height - y) as (x ^ 0) + 0 and (y ^ -1) + height + 1.
+            const __m128i flipped = _mm_add_epi32(_mm_xor_si128(cut, _mm_set_epi32(0, 0, -1, 0)),
+                                                  _mm_set_epi32(0, 0, height_ + 1, 0));
+            QPoint q;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&q), flipped);
+            return q;
+        }
+        return Exactly(p);
+    }
+#else
     QPoint operator()(TPoint p) const
     {
         std::int32_t x, y;
@@ -36,9 +65,9 @@ public:
                           Cut(static_cast<double>(static_cast<std::int64_t>(p.Y) - bottom_) * scale_, y);
         if (sure) [[likely]]
             return QPoint(x, height_ - y);
-        const TPoint s = mapping_.ToScreen(p);
-        return QPoint(s.X, s.Y);
+        return Exactly(p);
     }
+#endif
 
     // Appends the pixels of points to out, which holds kept pixels of the same part already (at
     // least one) and has room for all of points after them: a point that falls on the same pixel
@@ -70,7 +99,13 @@ private:
 
     // Cuts product toward zero into cut; false when that might differ from the cut of the
     // extended product (cut is then meaningless).
-    static bool Cut(double product, std::int32_t& cut)
+    [[gnu::noinline]] QPoint Exactly(TPoint p) const
+    {
+        const TPoint s = mapping_.ToScreen(p);
+        return QPoint(s.X, s.Y);
+    }
+
+    [[maybe_unused]] static bool Cut(double product, std::int32_t& cut)
     {
         const bool small = std::abs(product) < Largest;
         const double kept = small ? product : 0.0;
