@@ -5,6 +5,7 @@
 #include "map_style.h"
 #include "marker_layer.h"
 #include "pixel_converter.h"
+#include "points_within.h"
 
 #include <QImage>
 #include <QPainter>
@@ -130,10 +131,7 @@ bool OnOnePixel(const TPolyRec& record, const PixelConverter& pixels)
     const TRect& b = record.Bounds;
     if (pixels({b.Left, b.Top}) != pixels({b.Right, b.Bottom}))
         return false;
-    bool inside = true;
-    for (const TPoint p : record.Points)
-        inside &= b.Left <= p.X && p.X <= b.Right && b.Bottom <= p.Y && p.Y <= b.Top;
-    return inside;
+    return AllWithin(record.Points, b);
 }
 
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,
