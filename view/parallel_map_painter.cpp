@@ -5,7 +5,6 @@
 #include "map_style.h"
 #include "marker_layer.h"
 #include "pixel_converter.h"
-#include "points_within.h"
 
 #include <QImage>
 #include <QPainter>
@@ -124,14 +123,12 @@ bool AppendPart(std::span<const TPoint> part, const PixelConverter& pixels, cons
 // Seen from far away most records of a big file are such, and this is found without converting
 // their points: the box pixel of a map point never decreases along x and never increases along
 // y, so when the corners of the record's bounds fall on one pixel, so does every point inside
-// them. The bounds come from the file, unchecked: the points are compared with them first,
-// which costs far less than converting them.
+// them. The bounds come from the file, unchecked: the list checked the points against them when
+// it took the record in.
 bool OnOnePixel(const TPolyRec& record, const PixelConverter& pixels)
 {
     const TRect& b = record.Bounds;
-    if (pixels({b.Left, b.Top}) != pixels({b.Right, b.Bottom}))
-        return false;
-    return AllWithin(record.Points, b);
+    return record.PointsWithinBounds && pixels({b.Left, b.Top}) == pixels({b.Right, b.Bottom});
 }
 
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,

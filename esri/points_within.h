@@ -1,6 +1,6 @@
 #pragma once
 
-#include "esri/geometry.h"
+#include "geometry.h"
 
 #include <span>
 

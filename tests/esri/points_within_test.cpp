@@ -1,4 +1,4 @@
-#include "view/points_within.h"
+#include "esri/points_within.h"
 
 #include <gtest/gtest.h>
 
