@@ -40,12 +40,24 @@ TEST(PixelConverter, PlacesEveryPointWhereTheExtendedProductDoes)
         for (const TRect& view : views) {
             const ScreenMapping mapping = MappingOf(view, scale, 688);
             const PixelConverter pixels(mapping);
-            for (std::int32_t d = -3000; d <= 3000; ++d)
-                for (const TPoint p : {TPoint{view.Left + d, view.Bottom + 7 * d}, TPoint{view.Left + 10 * d, view.Top - d},
-                                       TPoint{view.Left + 1000 * d, view.Bottom + 999 * d}}) {
+            // Three walks in steps of whole map units, as parts too: a step onto a product a
+            // hair past a whole number leaves the pixel of the step before.
+            std::vector<TPoint> parts[3];
+            for (std::int32_t d = -3000; d <= 3000; ++d) {
+                parts[0].push_back({view.Left + d, view.Bottom + 7 * d});
+                parts[1].push_back({view.Left + 10 * d, view.Top - d});
+                parts[2].push_back({view.Left + 1000 * d, view.Bottom + 999 * d});
+            }
+            for (const std::vector<TPoint>& part : parts) {
+                for (const TPoint p : part)
                     ASSERT_EQ(pixels(p), Expected(mapping, p))
                         << "scale " << scale << ", point " << p.X << "," << p.Y << ", view left " << view.Left;
-                }
+                std::vector<QPoint> expected;
+                ScreenPart(part, mapping, expected);
+                std::vector<QPoint> got(part.size());
+                got.resize(pixels.ConvertPart(part, got.data()));
+                ASSERT_EQ(got, expected) << "scale " << scale << ", view left " << view.Left;
+            }
         }
     EXPECT_EQ(PixelConverter(MappingOf({0, 1000, 1000, 0}, 0.3, 100))({10, 10}), QPoint(2, 98));
 }
