@@ -3,6 +3,7 @@
 #include "map_style.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace quenby {
@@ -28,21 +29,31 @@ bool LineStamps::Suits(const QImage& target)
 
 void LineStamps::Begin(QImage& target)
 {
-    bits_ = target.bits();
-    stride_ = target.bytesPerLine();
+    target_ = &target;
     width_ = target.width();
     height_ = target.height();
+    maskRowWords_ = (static_cast<std::size_t>(width_) + 63) / 64 + 1;
+    mask_.assign(maskRowWords_ * static_cast<std::size_t>(height_), 0);
 }
 
 void LineStamps::End()
 {
     scratchPainter_.reset();
-    bits_ = nullptr;
+    if (!target_)
+        return;
+    for (int y = 0; y < height_; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(target_->scanLine(y));
+        const std::uint64_t* words = mask_.data() + static_cast<std::size_t>(y) * maskRowWords_;
+        for (std::size_t w = 0; w < maskRowWords_; ++w)
+            for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
+                line[64 * w + static_cast<std::size_t>(std::countr_zero(bits))] = Ink;
+    }
+    target_ = nullptr;
 }
 
 bool LineStamps::Draw(const QPoint* points, int count)
 {
-    if (count > MaxPoints || bits_ == nullptr)
+    if (count > MaxPoints || target_ == nullptr)
         return false;
     const QPoint first = points[0];
     int left = first.x(), right = left, top = first.y(), bottom = top;
@@ -70,10 +81,21 @@ bool LineStamps::Draw(const QPoint* points, int count)
         slot->Pixels = learnt;
         ++shapeCount_;
     }
-    const Stamp* stamp = &slot->Pixels;
-    for (std::uint32_t i = stamp->First; i < stamp->First + stamp->Count; ++i) {
-        const auto [dx, dy] = pixels_[i];
-        reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(first.y() + dy) * stride_)[first.x() + dx] = Ink;
+    const Stamp& stamp = slot->Pixels;
+    const int x = first.x() + stamp.Left;
+    const int y = first.y() + stamp.Top;
+    if (!stamp.Usable || x < 0 || y < 0 || x + stamp.Width > width_ || y + stamp.Rows > height_)
+        return false;
+    // Each row as 32 bits from the byte holding the first pixel's bit; the mask's spare word
+    // at the end of a row leaves room for them.
+    auto* at = reinterpret_cast<unsigned char*>(mask_.data() + static_cast<std::size_t>(y) * maskRowWords_) + x / 8;
+    const std::size_t rowBytes = 8 * maskRowWords_;
+    const std::uint32_t* row = rows_.data() + stamp.First;
+    for (int r = 0; r < stamp.Rows; ++r, at += rowBytes) {
+        std::uint32_t bits;
+        std::memcpy(&bits, at, sizeof bits);
+        bits |= row[r] << (x % 8);
+        std::memcpy(at, &bits, sizeof bits);
     }
     return true;
 }
@@ -139,17 +161,39 @@ LineStamps::Stamp LineStamps::Learn(const QPoint* points, int count)
         moved[i] = points[i] + shift;
     DrawPart(*scratchPainter_, moved, count, false);
 
-    Stamp stamp{static_cast<std::uint32_t>(pixels_.size()), 0};
+    // The box of the pixels Qt drew, then their rows as bits.
+    int left = Side, right = -1, top = Side, bottom = -1;
     for (int y = 0; y < Side; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(scratch_.scanLine(y));
-        for (int x = 0; x < Side; ++x) {
-            if (line[x] == ScratchBackground)
-                continue;
-            pixels_.emplace_back(static_cast<std::int8_t>(x - Middle), static_cast<std::int8_t>(y - Middle));
-            line[x] = ScratchBackground; // cleared for the next shape
-        }
+        const auto* line = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
+        for (int x = 0; x < Side; ++x)
+            if (line[x] != ScratchBackground) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
     }
-    stamp.Count = static_cast<std::uint32_t>(pixels_.size()) - stamp.First;
+    Stamp stamp;
+    stamp.First = static_cast<std::uint32_t>(rows_.size());
+    stamp.Usable = right >= left && right - left < MaxWidth;
+    if (stamp.Usable) {
+        stamp.Rows = static_cast<std::uint8_t>(bottom - top + 1);
+        stamp.Width = static_cast<std::uint8_t>(right - left + 1);
+        stamp.Left = static_cast<std::int8_t>(left - Middle);
+        stamp.Top = static_cast<std::int8_t>(top - Middle);
+    }
+    for (int y = top; y <= bottom; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(scratch_.scanLine(y));
+        std::uint32_t bits = 0;
+        for (int x = left; x <= right; ++x)
+            if (line[x] != ScratchBackground) {
+                if (stamp.Usable)
+                    bits |= std::uint32_t{1} << (x - left);
+                line[x] = ScratchBackground; // cleared for the next shape
+            }
+        if (stamp.Usable)
+            rows_.push_back(bits);
+    }
     return stamp;
 }
 

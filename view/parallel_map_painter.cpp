@@ -407,7 +407,10 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             markers_->Reset(target.size(), mapping.Style.Ratio);
         markers = markers_.get();
     }
+    LineStamps* stamps = nullptr;
     const auto finish = [&] {
+        if (stamps)
+            stamps->End();
         if (shape == Shape::Polylines && WidensPolylines(mapping.Style)) {
             painter.end();
             WidenDark(target);
@@ -440,7 +443,6 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     // one-pixel pen, so only pictures whose polylines take that pen use them (at ratios from
     // 1.5 the picture is widened afterwards, stamps and all); smooth lines blend, so they are
     // always drawn.
-    LineStamps* stamps = nullptr;
     if (shape == Shape::Polylines && !mapping.Style.Smooth && OutlinePen(mapping.Style).widthF() == 0 &&
         LineStamps::Suits(target)) {
         if (!stamps_)
