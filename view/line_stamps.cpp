@@ -6,6 +6,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quenby {
 
 namespace {
@@ -19,6 +23,25 @@ bool Same(const Key& a, const Key& b)
 
 constexpr QRgb Ink = 0xFF000000;          // the outline pen's black
 constexpr QRgb ScratchBackground = 0xFFFFFFFF;
+
+// A bit for each of the first count (at most 64) pixels of line that is not the scratch
+// background, the first pixel's the lowest.
+std::uint64_t InkedPixels(const QRgb* line, int count)
+{
+    std::uint64_t inked = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i background = _mm_set1_epi32(static_cast<int>(ScratchBackground));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, background)));
+        inked |= static_cast<std::uint64_t>(~same & 0xF) << x;
+    }
+#endif
+    for (; x < count; ++x)
+        inked |= static_cast<std::uint64_t>(line[x] != ScratchBackground) << x;
+    return inked;
+}
 
 } // namespace
 
@@ -161,39 +184,40 @@ LineStamps::Stamp LineStamps::Learn(const QPoint* points, int count)
         moved[i] = points[i] + shift;
     DrawPart(*scratchPainter_, moved, count, false);
 
-    // The box of the pixels Qt drew, then their rows as bits.
-    int left = Side, right = -1, top = Side, bottom = -1;
+    // The pixels Qt drew, row by row as bits, in one look at the scratch image; then the box
+    // of them.
+    static_assert(Side <= 64);
+    uchar* const bits = scratch_.bits();
+    const qsizetype stride = scratch_.bytesPerLine();
+    std::uint64_t drawn[Side];
+    std::uint64_t columns = 0;
+    int top = Side, bottom = -1;
     for (int y = 0; y < Side; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
-        for (int x = 0; x < Side; ++x)
-            if (line[x] != ScratchBackground) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+        drawn[y] = InkedPixels(reinterpret_cast<const QRgb*>(bits + y * stride), Side);
+        columns |= drawn[y];
+        if (drawn[y] != 0) {
+            top = std::min(top, y);
+            bottom = y;
+        }
     }
     Stamp stamp;
     stamp.First = static_cast<std::uint32_t>(rows_.size());
-    stamp.Usable = right >= left && right - left < MaxWidth;
+    if (columns == 0)
+        return stamp;
+    const int left = std::countr_zero(columns);
+    const int right = 63 - std::countl_zero(columns);
+    stamp.Usable = right - left < MaxWidth;
     if (stamp.Usable) {
         stamp.Rows = static_cast<std::uint8_t>(bottom - top + 1);
         stamp.Width = static_cast<std::uint8_t>(right - left + 1);
         stamp.Left = static_cast<std::int8_t>(left - Middle);
         stamp.Top = static_cast<std::int8_t>(top - Middle);
+        for (int y = top; y <= bottom; ++y)
+            rows_.push_back(static_cast<std::uint32_t>(drawn[y] >> left));
     }
-    for (int y = top; y <= bottom; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(scratch_.scanLine(y));
-        std::uint32_t bits = 0;
-        for (int x = left; x <= right; ++x)
-            if (line[x] != ScratchBackground) {
-                if (stamp.Usable)
-                    bits |= std::uint32_t{1} << (x - left);
-                line[x] = ScratchBackground; // cleared for the next shape
-            }
-        if (stamp.Usable)
-            rows_.push_back(bits);
-    }
+    // Cleared for the next shape.
+    for (int y = top; y <= bottom; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + left, right - left + 1, ScratchBackground);
     return stamp;
 }
 
