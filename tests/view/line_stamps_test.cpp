@@ -12,8 +12,8 @@
 namespace quenby {
 namespace {
 
-// Short polylines of three points, each a shape of its own, placed over the image; every
-// fourteenth runs over an edge.
+// Short polylines of three points, thousands of shapes, placed all over the image: some lie too
+// near an edge to be stamped, and every fourteenth is too tall.
 std::vector<std::vector<QPoint>> ManyShapes(int count, QPoint shift)
 {
     std::vector<std::vector<QPoint>> lines;
