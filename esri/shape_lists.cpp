@@ -1,6 +1,7 @@
 #include "shape_lists.h"
 
 #include "map_unit_conversion.h"
+#include "points_within.h"
 
 
 
@@ -49,6 +50,9 @@ void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyR
     record.Bounds.Right = conversion.Convert(box[2]);
     record.Bounds.Bottom = conversion.Convert(box[1]);
     record.RecNo = recNo;
+    // Checked while the points just written are at hand, so that a painter may trust the box
+    // without reading them again.
+    record.PointsWithinBounds = AllWithin(space.Points, record.Bounds);
     record.Parts = space.Parts;
     record.Points = space.Points;
     records_.PushBack(record);

@@ -72,6 +72,7 @@ private:
 struct TPolyRec {
     TRect Bounds;            // from the file's box: Left = Xmin, Top = Ymax, Right = Xmax, Bottom = Ymin
     std::int32_t RecNo = 0;
+    bool PointsWithinBounds = false;     // every point lies in Bounds, edges included
     std::span<const std::int32_t> Parts; // index in Points of each part's first vertex, as read
     std::span<const TPoint> Points;      // all vertices in map units, in file order
 

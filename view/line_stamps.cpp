@@ -3,13 +3,45 @@
 #include "map_style.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quenby {
 
 namespace {
 
+// Word by word: std::array's == calls memcmp, slower than the four compares.
+template <typename Key>
+bool Same(const Key& a, const Key& b)
+{
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
+}
+
 constexpr QRgb Ink = 0xFF000000;          // the outline pen's black
 constexpr QRgb ScratchBackground = 0xFFFFFFFF;
+
+// A bit for each of the first count (at most 64) pixels of line that is not the scratch
+// background, the first pixel's the lowest.
+std::uint64_t InkedPixels(const QRgb* line, int count)
+{
+    std::uint64_t inked = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i background = _mm_set1_epi32(static_cast<int>(ScratchBackground));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + x));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, background)));
+        inked |= static_cast<std::uint64_t>(~same & 0xF) << x;
+    }
+#endif
+    for (; x < count; ++x)
+        inked |= static_cast<std::uint64_t>(line[x] != ScratchBackground) << x;
+    return inked;
+}
 
 } // namespace
 
@@ -20,21 +52,31 @@ bool LineStamps::Suits(const QImage& target)
 
 void LineStamps::Begin(QImage& target)
 {
-    bits_ = target.bits();
-    stride_ = target.bytesPerLine();
+    target_ = &target;
     width_ = target.width();
     height_ = target.height();
+    maskRowWords_ = (static_cast<std::size_t>(width_) + 63) / 64 + 1;
+    mask_.assign(maskRowWords_ * static_cast<std::size_t>(height_), 0);
 }
 
 void LineStamps::End()
 {
     scratchPainter_.reset();
-    bits_ = nullptr;
+    if (!target_)
+        return;
+    for (int y = 0; y < height_; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(target_->scanLine(y));
+        const std::uint64_t* words = mask_.data() + static_cast<std::size_t>(y) * maskRowWords_;
+        for (std::size_t w = 0; w < maskRowWords_; ++w)
+            for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
+                line[64 * w + static_cast<std::size_t>(std::countr_zero(bits))] = Ink;
+    }
+    target_ = nullptr;
 }
 
 bool LineStamps::Draw(const QPoint* points, int count)
 {
-    if (count > MaxPoints || bits_ == nullptr)
+    if (count > MaxPoints || target_ == nullptr)
         return false;
     const QPoint first = points[0];
     int left = first.x(), right = left, top = first.y(), bottom = top;
@@ -48,26 +90,82 @@ bool LineStamps::Draw(const QPoint* points, int count)
         bottom >= height_ - Reach)
         return false;
 
-    std::string key(static_cast<std::size_t>(2 * (count - 1)), '\0');
-    for (int i = 1; i < count; ++i) {
-        key[static_cast<std::size_t>(2 * i - 2)] = static_cast<char>(points[i].x() - first.x());
-        key[static_cast<std::size_t>(2 * i - 1)] = static_cast<char>(points[i].y() - first.y());
+    const Key key = KeyOf(points, count);
+    Slot* slot = &SlotOf(key);
+    if (!Same(slot->Shape, key)) {
+        if (shapeCount_ >= MaxShapes)
+            return false;
+        const Stamp learnt = Learn(points, count);
+        if (2 * (shapeCount_ + 1) > slots_.size()) {
+            Grow();
+            slot = &SlotOf(key);
+        }
+        slot->Shape = key;
+        slot->Pixels = learnt;
+        ++shapeCount_;
     }
-    const Stamp* stamp = nullptr;
-    if (const auto found = shapes_.find(key); found != shapes_.end())
-        stamp = &found->second;
-    else if (shapes_.size() < MaxShapes)
-        stamp = Learn(std::move(key), points, count);
-    if (!stamp)
+    const Stamp& stamp = slot->Pixels;
+    const int x = first.x() + stamp.Left;
+    const int y = first.y() + stamp.Top;
+    if (!stamp.Usable || x < 0 || y < 0 || x + stamp.Width > width_ || y + stamp.Rows > height_)
         return false;
-    for (std::uint32_t i = stamp->First; i < stamp->First + stamp->Count; ++i) {
-        const auto [dx, dy] = pixels_[i];
-        reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(first.y() + dy) * stride_)[first.x() + dx] = Ink;
+    // Each row as 32 bits from the byte holding the first pixel's bit; the mask's spare word
+    // at the end of a row leaves room for them.
+    auto* at = reinterpret_cast<unsigned char*>(mask_.data() + static_cast<std::size_t>(y) * maskRowWords_) + x / 8;
+    const std::size_t rowBytes = 8 * maskRowWords_;
+    const std::uint32_t* row = rows_.data() + stamp.First;
+    for (int r = 0; r < stamp.Rows; ++r, at += rowBytes) {
+        std::uint32_t bits;
+        std::memcpy(&bits, at, sizeof bits);
+        bits |= row[r] << (x % 8);
+        std::memcpy(at, &bits, sizeof bits);
     }
     return true;
 }
 
-const LineStamps::Stamp* LineStamps::Learn(std::string&& key, const QPoint* points, int count)
+LineStamps::Key LineStamps::KeyOf(const QPoint* points, int count)
+{
+    // Built a word at a time: bytes written one by one and read back as words stall.
+    Key key{};
+    for (int word = 0, i = 1; i < count; ++word)
+        for (int shift = 0; shift < 64 && i < count; shift += 16, ++i) {
+            const auto dx = static_cast<std::uint8_t>(points[i].x() - points[0].x());
+            const auto dy = static_cast<std::uint8_t>(points[i].y() - points[0].y());
+            key[static_cast<std::size_t>(word)] |= (std::uint64_t{dx} | std::uint64_t{dy} << 8) << shift;
+        }
+    key[3] |= static_cast<std::uint64_t>(count) << 56;
+    return key;
+}
+
+LineStamps::Slot& LineStamps::SlotOf(const Key& key)
+{
+    if (slots_.empty())
+        slots_.resize(InitialSlots);
+    std::uint64_t hash = key[0] * 0x9E3779B97F4A7C15u;
+    hash ^= key[1] * 0xC2B2AE3D27D4EB4Fu;
+    hash ^= key[2] * 0x165667B19E3779F9u;
+    hash ^= key[3] * 0xD6E8FEB86659FD93u;
+    hash ^= hash >> 31; // every byte of the key into the low bits
+    hash *= 0xBF58476D1CE4E5B9u;
+    hash ^= hash >> 32;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (Same(slot.Shape, key) || Same(slot.Shape, Key{}))
+            return slot;
+    }
+}
+
+void LineStamps::Grow()
+{
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& slot : old)
+        if (!Same(slot.Shape, Key{}))
+            SlotOf(slot.Shape) = slot;
+}
+
+LineStamps::Stamp LineStamps::Learn(const QPoint* points, int count)
 {
     // The shape is drawn with its first point in the middle of a scratch image large enough
     // that no edge comes near it.
@@ -86,18 +184,41 @@ const LineStamps::Stamp* LineStamps::Learn(std::string&& key, const QPoint* poin
         moved[i] = points[i] + shift;
     DrawPart(*scratchPainter_, moved, count, false);
 
-    Stamp stamp{static_cast<std::uint32_t>(pixels_.size()), 0};
+    // The pixels Qt drew, row by row as bits, in one look at the scratch image; then the box
+    // of them.
+    static_assert(Side <= 64);
+    uchar* const bits = scratch_.bits();
+    const qsizetype stride = scratch_.bytesPerLine();
+    std::uint64_t drawn[Side];
+    std::uint64_t columns = 0;
+    int top = Side, bottom = -1;
     for (int y = 0; y < Side; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(scratch_.scanLine(y));
-        for (int x = 0; x < Side; ++x) {
-            if (line[x] == ScratchBackground)
-                continue;
-            pixels_.emplace_back(static_cast<std::int8_t>(x - Middle), static_cast<std::int8_t>(y - Middle));
-            line[x] = ScratchBackground; // cleared for the next shape
+        drawn[y] = InkedPixels(reinterpret_cast<const QRgb*>(bits + y * stride), Side);
+        columns |= drawn[y];
+        if (drawn[y] != 0) {
+            top = std::min(top, y);
+            bottom = y;
         }
     }
-    stamp.Count = static_cast<std::uint32_t>(pixels_.size()) - stamp.First;
-    return &shapes_.emplace(std::move(key), stamp).first->second;
+    Stamp stamp;
+    stamp.First = static_cast<std::uint32_t>(rows_.size());
+    if (columns == 0)
+        return stamp;
+    const int left = std::countr_zero(columns);
+    const int right = 63 - std::countl_zero(columns);
+    stamp.Usable = right - left < MaxWidth;
+    if (stamp.Usable) {
+        stamp.Rows = static_cast<std::uint8_t>(bottom - top + 1);
+        stamp.Width = static_cast<std::uint8_t>(right - left + 1);
+        stamp.Left = static_cast<std::int8_t>(left - Middle);
+        stamp.Top = static_cast<std::int8_t>(top - Middle);
+        for (int y = top; y <= bottom; ++y)
+            rows_.push_back(static_cast<std::uint32_t>(drawn[y] >> left));
+    }
+    // Cleared for the next shape.
+    for (int y = top; y <= bottom; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + left, right - left + 1, ScratchBackground);
+    return stamp;
 }
 
 } // namespace quenby

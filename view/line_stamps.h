@@ -4,11 +4,9 @@
 #include <QPainter>
 #include <QPoint>
 
+#include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace quenby {
@@ -19,7 +17,10 @@ namespace quenby {
 // before. A polyline of whole pixels lights the same pixels wherever it is moved by whole
 // pixels, as long as no edge of the image clips it, and the map's polylines all take the one
 // opaque pen, so setting those pixels gives the picture Qt gives. A shape not seen before is
-// drawn by Qt once, off to the side, and its pixels are kept for the next ones.
+// drawn by Qt once, off to the side, and its pixels are kept for the next ones, row by row as
+// bits. The stamps are set in a mask of a bit per pixel, small enough to stay in the processor's
+// cache where the picture is not, and the mask's pixels are set in the picture at End: the
+// polylines are all of the one opaque ink, so the order they are set in makes no difference.
 // One paint at a time, on one thread; the stamps are kept from one paint to the next.
 class LineStamps {
 public:
@@ -27,7 +28,8 @@ public:
     // another device pixel ratio is not, unless the image counts its own pixels meanwhile).
     static bool Suits(const QImage& target);
 
-    // Stamps go into target from now on, until End. target must stay alive meanwhile.
+    // Stamps go into target from now on, until End, which sets their pixels in it (again: none).
+    // target must stay alive meanwhile.
     void Begin(QImage& target);
     void End();
 
@@ -41,20 +43,47 @@ private:
     static constexpr int MaxPoints = 16;
     static constexpr int Reach = 2;      // Qt's pen reaches this far beyond the points, at most
     static constexpr std::size_t MaxShapes = 65536;
+    static constexpr std::size_t InitialSlots = 4096;
 
+    static constexpr int MaxWidth = 25;  // of a stamp, so that a row of it moved by up to 7 bits fits 32
+
+    // A shape's pixels: Rows rows of bits, the lowest bit the column Left, from the row Top on
+    // (both from the first point).
     struct Stamp {
-        std::uint32_t First = 0; // in pixels_
-        std::uint32_t Count = 0;
+        std::uint32_t First = 0; // in rows_
+        std::uint8_t Rows = 0;
+        std::uint8_t Width = 0;
+        std::int8_t Left = 0;
+        std::int8_t Top = 0;
+        bool Usable = false; // false: Qt's pixels spread too far for a stamp
     };
 
-    const Stamp* Learn(std::string&& key, const QPoint* points, int count);
+    // A shape: each point after the first by its offsets from the first (x, y), a byte each, from
+    // the first word's low end on; the point count in the last byte; the rest zero. A used key is
+    // never all zero.
+    using Key = std::array<std::uint64_t, 4>;
+    static_assert(2 * (MaxPoints - 1) < sizeof(Key));
 
-    uchar* bits_ = nullptr;
-    qsizetype stride_ = 0;
+    // The shapes seen, by open addressing: a slot with an all-zero key is free.
+    struct Slot {
+        Key Shape{};
+        Stamp Pixels;
+    };
+
+    static Key KeyOf(const QPoint* points, int count);
+    // The slot of key: its own, or the free one where it would go.
+    Slot& SlotOf(const Key& key);
+    void Grow(); // twice the slots, the shapes placed anew
+    Stamp Learn(const QPoint* points, int count);
+
+    QImage* target_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    std::unordered_map<std::string, Stamp> shapes_;  // by the points' offsets from the first
-    std::vector<std::pair<std::int8_t, std::int8_t>> pixels_; // offsets from the first point
+    std::vector<Slot> slots_;  // a power of two of them, at most half used
+    std::size_t shapeCount_ = 0;
+    std::vector<std::uint32_t> rows_;  // the stamps' rows of bits
+    std::vector<std::uint64_t> mask_;  // a bit per pixel of the target, while it is painted
+    std::size_t maskRowWords_ = 0;     // with a word to spare at the end of each row
     QImage scratch_;
     std::optional<QPainter> scratchPainter_;
 };

@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quenby {
 
 void DrawOutlineAgain(QPainter& painter, const QPoint* pixels, int count, bool closed, bool smooth)
@@ -56,7 +60,27 @@ void WidenDark(QImage& image)
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         const auto* below = y + 1 < height ? reinterpret_cast<const QRgb*>(image.constScanLine(y + 1)) : nullptr;
-        for (int x = 0; x + 1 < width; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, each channel's byte the least of its four (the alpha bytes too,
+        // made 0xFF again): the four are read before they are written, and the next four read
+        // after them are not written yet.
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const auto load = [](const QRgb* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+        if (below) {
+            for (; x + 5 <= width; x += 4) {
+                const __m128i dark = _mm_min_epu8(_mm_min_epu8(load(row + x), load(row + x + 1)),
+                                                  _mm_min_epu8(load(below + x), load(below + x + 1)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(dark, alpha));
+            }
+        } else {
+            for (; x + 5 <= width; x += 4) {
+                const __m128i dark = _mm_min_epu8(load(row + x), load(row + x + 1));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_or_si128(dark, alpha));
+            }
+        }
+#endif
+        for (; x + 1 < width; ++x) {
             QRgb dark = Darkest(row[x], row[x + 1]);
             if (below)
                 dark = Darkest(dark, Darkest(below[x], below[x + 1]));

@@ -4,7 +4,7 @@
 #include "line_stamps.h"
 #include "map_style.h"
 #include "marker_layer.h"
-#include "screen_part.h"
+#include "pixel_converter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -102,15 +102,15 @@ bool StopDue(const PaintStop& stop, int index)
 // kept before it. A part that keeps fewer than MinDrawnPixels points leaves no mark and is not
 // appended. A long part is converted in slices with a look at the stop between them, so that a
 // record of millions of points is given up too; false then.
-bool AppendPart(std::span<const TPoint> part, const ScreenMapping& mapping, const PaintStop& stop, ConvertedRun& out)
+bool AppendPart(std::span<const TPoint> part, const PixelConverter& pixels, const PaintStop& stop, ConvertedRun& out)
 {
     QPoint* room = out.Points.Room(part.size());
     const std::span<const TPoint> first = part.first(std::min(part.size(), PointsPerLook));
-    std::size_t n = ConvertPart(first, mapping, room);
+    std::size_t n = pixels.ConvertPart(first, room);
     for (std::size_t at = first.size(); at < part.size(); at += PointsPerLook) {
         if (stop.Due())
             return false;
-        n = ConvertMore(part.subspan(at, std::min(PointsPerLook, part.size() - at)), mapping, room, n);
+        n = pixels.AppendPart(part.subspan(at, std::min(PointsPerLook, part.size() - at)), room, n);
     }
     if (n >= MinDrawnPixels) {
         out.Points.Commit(n);
@@ -123,32 +123,28 @@ bool AppendPart(std::span<const TPoint> part, const ScreenMapping& mapping, cons
 // Seen from far away most records of a big file are such, and this is found without converting
 // their points: the box pixel of a map point never decreases along x and never increases along
 // y, so when the corners of the record's bounds fall on one pixel, so does every point inside
-// them. The bounds come from the file, unchecked: the points are compared with them first,
-// which costs far less than converting them.
-bool OnOnePixel(const TPolyRec& record, const ScreenMapping& mapping)
+// them. The bounds come from the file, unchecked: the list checked the points against them when
+// it took the record in.
+bool OnOnePixel(const TPolyRec& record, const PixelConverter& pixels)
 {
     const TRect& b = record.Bounds;
-    if (mapping.ToScreen({b.Left, b.Top}) != mapping.ToScreen({b.Right, b.Bottom}))
-        return false;
-    bool inside = true;
-    for (const TPoint p : record.Points)
-        inside &= b.Left <= p.X && p.X <= b.Right && b.Bottom <= p.Y && p.Y <= b.Top;
-    return inside;
+    return record.PointsWithinBounds && pixels({b.Left, b.Top}) == pixels({b.Right, b.Bottom});
 }
 
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,
                   const PaintStop& stop, ConvertedRun& out)
 {
+    const PixelConverter pixels(mapping);
     for (int i = first; i < last;) {
         const std::span<const TPolyRec> records = list.RecordsFrom(i);
         const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
         for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
             if (StopDue(stop, i))
                 return;
-            if (!mapping.Shows(i, record->Bounds) || OnOnePixel(*record, mapping))
+            if (!mapping.Shows(i, record->Bounds) || OnOnePixel(*record, pixels))
                 continue;
             for (const std::span<const TPoint> part : record->ValidParts())
-                if (!AppendPart(part, mapping, stop, out))
+                if (!AppendPart(part, pixels, stop, out))
                     return;
         }
     }
@@ -411,7 +407,10 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             markers_->Reset(target.size(), mapping.Style.Ratio);
         markers = markers_.get();
     }
+    LineStamps* stamps = nullptr;
     const auto finish = [&] {
+        if (stamps)
+            stamps->End();
         if (shape == Shape::Polylines && WidensPolylines(mapping.Style)) {
             painter.end();
             WidenDark(target);
@@ -444,7 +443,6 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     // one-pixel pen, so only pictures whose polylines take that pen use them (at ratios from
     // 1.5 the picture is widened afterwards, stamps and all); smooth lines blend, so they are
     // always drawn.
-    LineStamps* stamps = nullptr;
     if (shape == Shape::Polylines && !mapping.Style.Smooth && OutlinePen(mapping.Style).widthF() == 0 &&
         LineStamps::Suits(target)) {
         if (!stamps_)

@@ -74,6 +74,34 @@ TEST(ShapeLists, IndexOutsideTheListGivesNone)
     }
 }
 
+// Each record notes whether its points keep to its box from the file, which is read unchecked.
+TEST(ShapeLists, RecordsNoteWhetherTheirPointsKeepToTheirBox)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> box; // Xmin, Ymin, Xmax, Ymax
+        bool within;
+    };
+    const std::vector<test::XY> points{{2, 3}, {10, 3}, {2, 8}, {10, 8}, {5, 5}};
+    const Case cases[] = {
+        {"the box of the points", {2, 3, 10, 8}, true},
+        {"a larger box", {-100, -100, 100, 100}, true},
+        {"left edge inside the points", {3, 3, 10, 8}, false},
+        {"right edge inside the points", {2, 3, 9, 8}, false},
+        {"bottom edge inside the points", {2, 4, 10, 8}, false},
+        {"top edge inside the points", {2, 3, 10, 7}, false},
+        {"a point for a box", {2, 3, 2, 3}, false},
+        {"box upside down", {10, 8, 2, 3}, false},
+    };
+    for (const Case& c : cases) {
+        test::MainFileBuilder file;
+        file.Polyline({0}, points, c.box).Polygon({0, 2}, points, c.box);
+        const std::unique_ptr<TESRIDataSet> dataSet = test::DataSetFromBytes(file.Bytes());
+        EXPECT_EQ(dataSet->LineList()->GetLine(0)->PointsWithinBounds, c.within) << c.what;
+        EXPECT_EQ(dataSet->ShapeList()->GetShape(0)->PointsWithinBounds, c.within) << c.what;
+    }
+}
+
 // Runs handed out earlier keep their place and contents while later ones are added,
 // whether they share a block or need one of their own.
 TEST(ChunkedStorage, RunsNeverMove)
