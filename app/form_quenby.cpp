@@ -317,6 +317,7 @@ bool TFormQuenby::Load(const QByteArray& requestedPath, bool activation)
     const bool keepView = unchanged && activation && FKeepView && View().Scale > 0;
     const MapView keptView = View();
     const std::optional<int> keptSelection = Selected();
+    const std::optional<TableTools::Kept> keptTable = keepView ? std::optional(FTable->Keep()) : std::nullopt;
     DropDocument();
     FDocumentIdentity.reset();
     // Should the load fail, the grid and the map show the empty document at their next paint.
@@ -328,6 +329,8 @@ bool TFormQuenby::Load(const QByteArray& requestedPath, bool activation)
     FDocumentIdentity = std::move(identity);
     img->Map().SetDocument(FDocument);
     FTable->SetDocument(FDocument);
+    if (keptTable)
+        FTable->Restore(*keptTable);
 
     const int clientHeight = ClientHeight();
     if (FDocument->DataSet().HasAttributes()) {

@@ -50,6 +50,27 @@ void TableTools::SetDocument(std::shared_ptr<const Document> document)
     if (statistics_)
         statistics_->close();
     bar_->SetStatus({});
+    bar_->SetText({}); // no condition shown that is not in force
+}
+
+TableTools::Kept TableTools::Keep() const
+{
+    return {sortCol_, sortDirection_, sorted_, matches_, bar_->Text()};
+}
+
+void TableTools::Restore(const Kept& kept)
+{
+    sortCol_ = kept.sortCol;
+    sortDirection_ = kept.sortDirection;
+    sorted_ = kept.sorted;
+    matches_ = kept.matches;
+    const std::uint32_t count = document_ ? static_cast<std::uint32_t>(document_->ShownCount()) : 0;
+    order_ = RowOrder(count, sorted_, matches_.get());
+    bar_->SetText(kept.condition);
+    if (matches_)
+        emit filterChanged();
+    UpdateStatus();
+    emit orderChanged();
 }
 
 QString TableTools::HeaderText(int col, const QString& name) const

@@ -37,8 +37,22 @@ public:
     TableTools(QWidget* window, DrawGrid* grid, FilterBar* bar);
     ~TableTools() override;
 
-    // A new document (or none): work stops, every record shows in file order.
+    // A new document (or none): work stops, every record shows in file order, the filter
+    // bar's condition is cleared.
     void SetDocument(std::shared_ptr<const Document> document);
+
+    // The sort and the filter in force, and the filter bar's condition.
+    struct Kept {
+        int sortCol = -1;
+        SortDirection sortDirection = SortDirection::Ascending;
+        std::shared_ptr<const std::vector<std::uint32_t>> sorted;
+        std::shared_ptr<const std::vector<std::uint8_t>> matches;
+        QString condition;
+    };
+    Kept Keep() const;
+    // After SetDocument of the very document Keep was taken from (a reload that found its files
+    // unchanged): the rows, the header and the bar as they were.
+    void Restore(const Kept& kept);
 
     const RowOrder& Order() const { return order_; }
     // The record data row (from 0) shows; -1 for none.

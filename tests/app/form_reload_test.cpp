@@ -6,9 +6,12 @@
 #include "view/keyboard_navigation.h"
 #include "view/map_picture.h"
 
+#include "app/filter_bar.h"
 #include "app/size_move_debounce.h"
+#include "app/table_tools.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSplitterHandle>
 
@@ -282,6 +285,47 @@ TEST_F(ReloadTest, KeepViewKeepsTheViewThroughMovesSizesSplitterAndActivation)
                 EXPECT_TRUE(SameView(form->View(), Fitted()));
                 EXPECT_EQ(form->Selected(), c.clearsSelectionWhenOff ? std::nullopt : std::optional<int>(1));
             }
+        }
+    }
+}
+
+// The grid's sort and filter through an activation that finds the files unchanged: kept with
+// the view when Keep view is on; otherwise the new load shows every record in file order, and
+// the filter bar no longer shows a condition that is not in force.
+TEST_F(ReloadTest, KeepViewKeepsTheSortAndTheFilterThroughAnActivation)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keep view on" : "off");
+        WriteSquares();
+        Open({QString::fromStdString(Shp())});
+        SetKeepView(keep);
+        form->Table().Sort(0, SortDirection::Descending);
+        form->Table().WaitForWork();
+        Part<QAction>("Filter1")->trigger();
+        auto* edit = Part<FilterBar>("FilterBar1")->findChild<QLineEdit*>(QStringLiteral("FilterText"));
+        edit->setText(QStringLiteral("NAME <> 'Beta'"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        form->Table().WaitForWork();
+        QTest::keyClick(Grid(), Qt::Key_Down);
+        ASSERT_EQ(form->Selected(), std::optional<int>(0)) << "the second row: Gamma, Alpha";
+
+        form->FormActivate();
+        if (keep) {
+            EXPECT_EQ(form->Table().SortColumn(), 0);
+            EXPECT_EQ(form->Table().SortOrder(), SortDirection::Descending);
+            EXPECT_EQ(Grid()->RowCount(), 3);
+            EXPECT_EQ(Grid()->CellText(0, 1), QStringLiteral("Gamma"));
+            EXPECT_EQ(Grid()->CellText(0, 2), QStringLiteral("Alpha"));
+            EXPECT_EQ(edit->text(), QStringLiteral("NAME <> 'Beta'"));
+            EXPECT_EQ(Part<FilterBar>("FilterBar1")->Status(), QStringLiteral("2 of 3 records"));
+            EXPECT_EQ(form->Selected(), std::optional<int>(0));
+            EXPECT_EQ(Grid()->Row(), 2);
+        } else {
+            EXPECT_EQ(form->Table().SortColumn(), -1);
+            EXPECT_EQ(form->Table().Shown(), nullptr);
+            EXPECT_EQ(Grid()->RowCount(), 4);
+            EXPECT_EQ(Grid()->CellText(0, 1), QStringLiteral("Alpha"));
+            EXPECT_EQ(edit->text(), QString());
         }
     }
 }
