@@ -6,6 +6,7 @@
 #include "measure.h"
 
 #include "view/document.h"
+#include "view/map_painter.h"
 #include "view/parallel_map_painter.h"
 #include "view/view_transform.h"
 
@@ -55,6 +56,18 @@ std::pair<double, double> Alternately(const Document& document, const ScreenMapp
     return {Median(timesA), Median(timesB)};
 }
 
+// 1 when the two-thread painter's picture in style is that of the reference painter, which
+// leaves every line to Qt; 0 otherwise.
+double SameAsReference(const Document& document, const ScreenMapping& fitted, PictureStyle style)
+{
+    const ScreenMapping mapping = fitted.ForPicture(style);
+    QImage reference = PictureFor(mapping);
+    MapPainter().Paint(reference, document.Layers(), mapping);
+    QImage painted = PictureFor(mapping);
+    ParallelMapPainter(2).Paint(painted, document.Layers(), mapping);
+    return painted == reference ? 1 : 0;
+}
+
 void RatioTwoAgainstOne(benchmark::State& state)
 {
     const Document document(MainFile("polylines"));
@@ -81,6 +94,7 @@ void SmoothAgainstSharp(benchmark::State& state)
         state.counters["smooth_ms"] = 1e3 * smooth;
         state.counters["smooth/sharp"] = smooth / sharp;
         state.counters["smooth/sharp_target"] = 2;
+        state.counters["smooth_as_reference"] = SameAsReference(document, fitted, {ratio, true});
     }
 }
 
