@@ -14,8 +14,7 @@ namespace {
 
 // Short polylines of two and three points, thousands of shapes, placed all over the image and
 // over one another (so that the order of blending shows): some lie too near an edge to be
-// stamped, every fourteenth is too tall, and at the bend of many of three points Qt blends a
-// pixel twice, which no one multiplier gives: those are left to Qt.
+// stamped, every fourteenth is too tall, and those of three points are left to Qt.
 std::vector<std::vector<QPoint>> ManyShapes(int count, QPoint shift)
 {
     std::vector<std::vector<QPoint>> lines;
