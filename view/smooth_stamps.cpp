@@ -72,6 +72,9 @@ bool SmoothStamps::Draw(const QPoint* points, int count)
 {
     if (count > MaxPoints || target_ == nullptr)
         return false;
+    for (int i = 2; i < count; ++i)
+        if (points[i] != points[i % 2])
+            return false;
     const QPoint first = points[0];
     int left = first.x(), right = left, top = first.y(), bottom = top;
     for (int i = 1; i < count; ++i) {

@@ -13,7 +13,7 @@
 
 namespace quenby {
 
-// Small smoothed polylines of one segment drawn by blending the coverage Qt gave the same shape before. Qt's
+// Small smoothed polylines of one segment (or to and fro along one) drawn by blending the coverage Qt gave the same shape before. Qt's
 // antialiased drawing of a polyline costs a few microseconds however short it is, and seen
 // from far away a big file is hundreds of thousands of polylines of a few pixels, most of them
 // of a shape drawn before. Qt blends the opaque black pen into each pixel it covers as
@@ -43,10 +43,12 @@ public:
 
 private:
     static constexpr int MaxSpan = 16;   // of a stamped polyline's points, along either axis
-    // Polylines of one segment only: at every bend Qt blends a pixel twice, which no one
-    // multiplier gives (of 32384 shapes of 2 to 16 points on a big file 72 passed the check),
-    // and learning a shape that fails costs a few of Qt's drawings.
-    static constexpr int MaxPoints = 2;
+    // Stamped: polylines of one segment, and those going to and fro between two pixels, which
+    // seen from far away a dense file makes by the hundred thousand. At other bends Qt blends a
+    // pixel twice, which no one multiplier gives (of 32384 shapes of 2 to 16 points on a big
+    // file only the to-and-fro ones passed the check), and learning a shape that fails costs a
+    // few of Qt's drawings.
+    static constexpr int MaxPoints = 16;
     static constexpr int Reach = 3;      // Qt's smoothed pen reaches this far beyond the points, at most
     static constexpr std::size_t MaxShapes = 65536;
 

@@ -14,7 +14,9 @@ namespace {
 
 // Short polylines of two and three points, thousands of shapes, placed all over the image and
 // over one another (so that the order of blending shows): some lie too near an edge to be
-// stamped, every fourteenth is too tall, and those of three points are left to Qt.
+// stamped, every fourteenth is too tall, and those with a bend are left to Qt. Some go to and
+// fro between two neighbouring pixels, as far-off dense lines do, or along a longer segment;
+// where Qt blends a pixel of those twice, the check on other backgrounds leaves them to Qt.
 std::vector<std::vector<QPoint>> ManyShapes(int count, QPoint shift)
 {
     std::vector<std::vector<QPoint>> lines;
@@ -22,10 +24,15 @@ std::vector<std::vector<QPoint>> ManyShapes(int count, QPoint shift)
         const QPoint first(2 + (i * 37) % 639 + shift.x(), 2 + (i * 53) % 340 + shift.y());
         const QPoint second = first + QPoint(i % 17 - 8, i / 17 % 17 - 8);
         const QPoint third = second + QPoint(i / 289 % 17 - 8, (i % 14 == 0 ? 12 : 0));
-        if (i % 2 == 0)
+        const QPoint step(i / 4 % 3 - 1, i / 12 % 2 == 0 ? 1 : -1);
+        if (i % 4 == 0)
             lines.push_back({first, second, third});
-        else
+        else if (i % 4 == 1)
             lines.push_back({first, second});
+        else if (i % 4 == 2)
+            lines.push_back({first, first + step, first, first + step, first});
+        else
+            lines.push_back({first, second, first, second});
     }
     return lines;
 }
@@ -66,7 +73,7 @@ TEST(SmoothStamps, BlendWhatQtBlendsForThousandsOfShapesInDrawingOrder)
                 }
                 stamps.End();
             }
-            EXPECT_GT(stamped, 2500) << style.Ratio;
+            EXPECT_GT(stamped, 1500) << style.Ratio;
             EXPECT_LT(stamped, 6000) << "lines over the edges are Qt's";
             EXPECT_TRUE(got == expected) << "ratio " << style.Ratio << " shift " << shift.x() << "," << shift.y();
         }
