@@ -61,6 +61,8 @@ void SmoothStamps::Begin(QImage& target, PictureStyle style)
     target_ = &target;
     width_ = target.width();
     height_ = target.height();
+    bits_ = target.bits();
+    stride_ = target.bytesPerLine();
 }
 
 void SmoothStamps::End()
@@ -105,11 +107,9 @@ bool SmoothStamps::Draw(const QPoint* points, int count)
     if (!stamp.Usable || first.x() + stamp.Left < 0 || first.y() + stamp.Top < 0 ||
         first.x() + stamp.Right >= width_ || first.y() + stamp.Bottom >= height_)
         return false;
-    uchar* const bits = target_->bits();
-    const qsizetype stride = target_->bytesPerLine();
     const Blend* blend = blends_.data() + stamp.First;
     for (const Blend* end = blend + stamp.Count; blend != end; ++blend) {
-        auto* pixel = reinterpret_cast<QRgb*>(bits + (first.y() + blend->Dy) * stride) + first.x() + blend->Dx;
+        auto* pixel = reinterpret_cast<QRgb*>(bits_ + (first.y() + blend->Dy) * stride_) + first.x() + blend->Dx;
         *pixel = Blended(*pixel, blend->Factor);
     }
     return true;

@@ -86,6 +86,8 @@ private:
     QImage* target_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    uchar* bits_ = nullptr; // the target's, while it is painted
+    qsizetype stride_ = 0;
     std::optional<PictureStyle> style_; // of the stamps kept
     std::vector<Slot> slots_;           // open addressing, a power of two of them, at most half used
     std::size_t shapeCount_ = 0;
