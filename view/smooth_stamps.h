@@ -13,10 +13,10 @@
 
 namespace quenby {
 
-// Small smoothed polylines of one segment (or to and fro along one) drawn by blending the coverage Qt gave the same shape before. Qt's
-// antialiased drawing of a polyline costs a few microseconds however short it is, and seen
-// from far away a big file is hundreds of thousands of polylines of a few pixels, most of them
-// of a shape drawn before. Qt blends the opaque black pen into each pixel it covers as
+// Small smoothed polylines of one segment (or going to and fro along one) drawn by blending the
+// coverage Qt gave the same shape before. Qt's antialiased drawing of a polyline costs a few
+// microseconds however short it is, and seen from far away a big file is hundreds of thousands
+// of polylines of a few pixels, most of them of a shape drawn before. Qt blends the opaque black pen into each pixel it covers as
 // dest = BYTE_MUL(dest, 255 - coverage), channel by channel, and the coverage of a polyline of
 // whole pixels moves with it by whole pixels, as long as no edge of the image clips it. So a
 // shape is drawn by Qt once, off to the side on white, where each pixel it leaves tells the
