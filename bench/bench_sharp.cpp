@@ -6,6 +6,7 @@
 #include "measure.h"
 
 #include "view/document.h"
+#include "view/map_painter.h"
 #include "view/parallel_map_painter.h"
 #include "view/view_transform.h"
 
@@ -55,6 +56,26 @@ std::pair<double, double> Alternately(const Document& document, const ScreenMapp
     return {Median(timesA), Median(timesB)};
 }
 
+// 1 when the two-thread painter's pictures in style are those of the reference painter, which
+// leaves every line to Qt, for the fitted view and views zoomed 4 and 32 times about its centre;
+// 0 otherwise.
+double SameAsReference(const Document& document, const MapView& fitted, PictureStyle style)
+{
+    ParallelMapPainter painter(2);
+    for (const double zoom : {1.0, 4.0, 32.0}) {
+        MapView view = fitted;
+        view.Scale *= zoom;
+        const ScreenMapping mapping = ScreenMapping(view).ForPicture(style);
+        QImage reference = PictureFor(mapping);
+        MapPainter().Paint(reference, document.Layers(), mapping);
+        QImage painted = PictureFor(mapping);
+        painter.Paint(painted, document.Layers(), mapping);
+        if (painted != reference)
+            return 0;
+    }
+    return 1;
+}
+
 void RatioTwoAgainstOne(benchmark::State& state)
 {
     const Document document(MainFile("polylines"));
@@ -81,6 +102,7 @@ void SmoothAgainstSharp(benchmark::State& state)
         state.counters["smooth_ms"] = 1e3 * smooth;
         state.counters["smooth/sharp"] = smooth / sharp;
         state.counters["smooth/sharp_target"] = 2;
+        state.counters["smooth_as_reference"] = SameAsReference(document, FitToExtent(*document.Extent(), Width, Height, 0), {ratio, true});
     }
 }
 

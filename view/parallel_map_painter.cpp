@@ -5,6 +5,7 @@
 #include "map_style.h"
 #include "marker_layer.h"
 #include "pixel_converter.h"
+#include "smooth_stamps.h"
 
 #include <QImage>
 #include <QPainter>
@@ -272,9 +273,8 @@ bool DrawLongPolyline(QPainter& painter, const QPoint* points, int count, Pictur
 
 // Draws a converted run as MapPainter draws its records, its markers into markers where there
 // is a layer for them; false when the stop came first.
-bool DrawRun(QPainter& painter, MarkerLayer* markers, LineStamps* stamps, const ConvertedRun& run, Shape shape,
-             PictureStyle style,
-             const PaintStop& stop)
+bool DrawRun(QPainter& painter, MarkerLayer* markers, LineStamps* stamps, SmoothStamps* smoothStamps,
+             const ConvertedRun& run, Shape shape, PictureStyle style, const PaintStop& stop)
 {
     if (shape == Shape::Points) {
         for (std::size_t i = 0; i < run.Points.size(); ++i) {
@@ -292,7 +292,7 @@ bool DrawRun(QPainter& painter, MarkerLayer* markers, LineStamps* stamps, const 
         if (j % FlagInterval == FlagInterval - 1 && stop.FlagRaised())
             return false;
         const int n = run.PartSizes[j];
-        if (stamps && stamps->Draw(points, n)) {
+        if ((stamps && stamps->Draw(points, n)) || (smoothStamps && smoothStamps->Draw(points, n))) {
             // stamped
         } else if (shape == Shape::Polylines && n > static_cast<int>(PointsPerLook)) {
             if (!DrawLongPolyline(painter, points, n, style, stop))
@@ -450,21 +450,34 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         stamps = stamps_.get();
         stamps->Begin(target);
     }
+    // Small smoothed polylines are blended from the coverage Qt gave their shape before, in
+    // drawing order, exactly as Qt blends them.
+    SmoothStamps* smoothStamps = nullptr;
+    if (shape == Shape::Polylines && mapping.Style.Smooth && OutlinePen(mapping.Style).widthF() == 0 &&
+        SmoothStamps::Suits(target)) {
+        if (!smoothStamps_)
+            smoothStamps_ = std::make_unique<SmoothStamps>();
+        smoothStamps = smoothStamps_.get();
+        smoothStamps->Begin(target, mapping.Style);
+    }
     const struct StampsEnd {
         LineStamps* stamps;
+        SmoothStamps* smoothStamps;
         ~StampsEnd()
         {
             if (stamps)
                 stamps->End();
+            if (smoothStamps)
+                smoothStamps->End();
         }
-    } stampsEnd{stamps};
+    } stampsEnd{stamps, smoothStamps};
 
     Runs& runs = *runs_;
     if (threads_ == 1 || runCount < RunsForHelpers) {
         for (int r = 0; r < runCount; ++r) {
             ConvertedRun& slot = runs.Slots[0];
             convert(r, slot);
-            if (!slot.Complete || !DrawRun(painter, markers, stamps, slot, shape, mapping.Style, stop))
+            if (!slot.Complete || !DrawRun(painter, markers, stamps, smoothStamps, slot, shape, mapping.Style, stop))
                 return false;
         }
         finish();
@@ -516,7 +529,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
                 lock.unlock();
                 const ConvertedRun& converted = runs.Slots[slot];
                 const bool drawn =
-                    converted.Complete && DrawRun(painter, markers, stamps, converted, shape, mapping.Style, stop);
+                    converted.Complete && DrawRun(painter, markers, stamps, smoothStamps, converted, shape, mapping.Style, stop);
                 lock.lock();
                 if (!drawn) {
                     complete = false;

@@ -13,6 +13,7 @@ namespace quenby {
 
 class LineStamps;
 class MarkerLayer;
+class SmoothStamps;
 
 // The map painter of the window and the tools: paints exactly what the reference MapPainter
 // paints, pixel for pixel, with the work shared among threads.
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<Runs> runs_;
     std::unique_ptr<MarkerLayer> markers_; // kept: fresh memory costs more than clearing it
     std::unique_ptr<LineStamps> stamps_;   // small polylines' pixels, kept for the next paints
+    std::unique_ptr<SmoothStamps> smoothStamps_; // small smoothed polylines' coverage, kept too
     std::vector<std::unique_ptr<MarkerLayer>> helperMarkers_; // the helpers' markers, kept too
 };
 

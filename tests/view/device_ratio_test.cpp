@@ -239,7 +239,8 @@ TEST(DeviceRatio, TheReferencePainterPaintsWhatTheTwoThreadOneDoes)
          {std::pair{ShapeKind::Polygons, 3000}, {ShapeKind::Polylines, 3000}, {ShapeKind::Points, 20000}}) {
         const std::shared_ptr<const Document> document = ManyShapes(kind, count, 9);
         for (const PictureStyle style :
-             {PictureStyle{1.5, false}, PictureStyle{2, false}, PictureStyle{2, true}, PictureStyle{3, false}}) {
+             {PictureStyle{1.5, false}, PictureStyle{2, false}, PictureStyle{2, true}, PictureStyle{3, false},
+              PictureStyle{1, true}, PictureStyle{1.25, true}}) {
             const MapView view = FitToExtent(*document->Extent(), 301, 157, 0);
             const ScreenMapping mapping = ScreenMapping(view).ForPicture(style);
             QImage reference(mapping.Width, mapping.Height, QImage::Format_RGB32);

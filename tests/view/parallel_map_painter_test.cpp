@@ -207,6 +207,29 @@ TEST(ParallelMapPainter, PaintsRealFilesAsMapPainterDoes)
     }
 }
 
+TEST(ParallelMapPainter, PaintsRealPolylinesSmoothedAsMapPainterDoes)
+{
+    // Smoothed polylines blend over one another: every pixel must get Qt's blends in Qt's order.
+    const std::filesystem::path folder(QUENBY_REALDATA);
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no real data at " << folder;
+    for (const char* name : {"sf/storms_xyz.shp", "goshp/polyline.shp", "goshp/polylinez.shp"}) {
+        const Document document((folder / name).string());
+        if (!document.Extent())
+            continue;
+        for (const PictureStyle style : {PictureStyle{1, true}, PictureStyle{1.25, true}, PictureStyle{2, true}})
+            for (const NamedView& v : ViewsOf(document, 643, 344)) {
+                const ScreenMapping mapping = ScreenMapping(v.view).ForPicture(style);
+                QImage expected(mapping.Width, mapping.Height, QImage::Format_RGB32);
+                MapPainter().Paint(expected, document.Layers(), mapping);
+                QImage got(mapping.Width, mapping.Height, QImage::Format_RGB32);
+                ParallelMapPainter(2).Paint(got, document.Layers(), mapping);
+                EXPECT_TRUE(got == expected) << name << " at " << style.Ratio << ", " << v.name << ": "
+                                             << FirstDifference(got, expected);
+            }
+    }
+}
+
 TEST(ParallelMapPainter, GivesUpWhenTheFlagIsRaisedOrTheDeadlineHasPassed)
 {
     QImage image(643, 344, QImage::Format_RGB32);
