@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stamp_shapes.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
@@ -40,10 +42,9 @@ public:
 
 private:
     static constexpr int MaxSpan = 16;   // of a stamped polyline's points, along either axis
-    static constexpr int MaxPoints = 16;
+    static constexpr int MaxPoints = MaxShapePoints;
     static constexpr int Reach = 2;      // Qt's pen reaches this far beyond the points, at most
     static constexpr std::size_t MaxShapes = 65536;
-    static constexpr std::size_t InitialSlots = 4096;
 
     static constexpr int MaxWidth = 25;  // of a stamp, so that a row of it moved by up to 7 bits fits 32
 
@@ -58,29 +59,12 @@ private:
         bool Usable = false; // false: Qt's pixels spread too far for a stamp
     };
 
-    // A shape: each point after the first by its offsets from the first (x, y), a byte each, from
-    // the first word's low end on; the point count in the last byte; the rest zero. A used key is
-    // never all zero.
-    using Key = std::array<std::uint64_t, 4>;
-    static_assert(2 * (MaxPoints - 1) < sizeof(Key));
-
-    // The shapes seen, by open addressing: a slot with an all-zero key is free.
-    struct Slot {
-        Key Shape{};
-        Stamp Pixels;
-    };
-
-    static Key KeyOf(const QPoint* points, int count);
-    // The slot of key: its own, or the free one where it would go.
-    Slot& SlotOf(const Key& key);
-    void Grow(); // twice the slots, the shapes placed anew
     Stamp Learn(const QPoint* points, int count);
 
     QImage* target_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    std::vector<Slot> slots_;  // a power of two of them, at most half used
-    std::size_t shapeCount_ = 0;
+    StampShapes<Stamp> shapes_;
     std::vector<std::uint32_t> rows_;  // the stamps' rows of bits
     std::vector<std::uint64_t> mask_;  // a bit per pixel of the target, while it is painted
     std::size_t maskRowWords_ = 0;     // with a word to spare at the end of each row

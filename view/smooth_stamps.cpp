@@ -34,12 +34,6 @@ inline QRgb Blended(QRgb dest, std::uint32_t factor)
     return ByteMul(dest, factor) | Opaque;
 }
 
-template <typename Key>
-bool Same(const Key& a, const Key& b)
-{
-    return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0;
-}
-
 constexpr int Middle = 16 + 3 + 1; // MaxSpan + Reach + 1: no edge of the scratch image near the shape
 constexpr int Side = 2 * Middle + 1;
 
@@ -53,9 +47,8 @@ bool SmoothStamps::Suits(const QImage& target)
 void SmoothStamps::Begin(QImage& target, PictureStyle style)
 {
     if (style_ != style) {
-        slots_.clear();
+        shapes_.Clear();
         blends_.clear();
-        shapeCount_ = 0;
         style_ = style;
     }
     target_ = &target;
@@ -77,31 +70,16 @@ bool SmoothStamps::Draw(const QPoint* points, int count)
     for (int i = 2; i < count; ++i)
         if (points[i] != points[i % 2])
             return false;
-    const QPoint first = points[0];
-    int left = first.x(), right = left, top = first.y(), bottom = top;
-    for (int i = 1; i < count; ++i) {
-        left = std::min(left, points[i].x());
-        right = std::max(right, points[i].x());
-        top = std::min(top, points[i].y());
-        bottom = std::max(bottom, points[i].y());
-    }
-    if (right - left > MaxSpan || bottom - top > MaxSpan || left < Reach || top < Reach || right >= width_ - Reach ||
-        bottom >= height_ - Reach)
+    if (!StampableBox(points, count, MaxSpan, Reach, width_, height_))
         return false;
+    const QPoint first = points[0];
 
-    const Key key = KeyOf(points, count);
-    Slot* slot = &SlotOf(key);
-    if (!Same(slot->Shape, key)) {
-        if (shapeCount_ >= MaxShapes)
+    const ShapeKey key = ShapeKeyOf(points, count);
+    auto* slot = &shapes_.SlotOf(key);
+    if (!SameShape(slot->Shape, key)) {
+        if (shapes_.Count() >= MaxShapes)
             return false;
-        const Stamp learnt = Learn(points, count);
-        if (2 * (shapeCount_ + 1) > slots_.size()) {
-            Grow();
-            slot = &SlotOf(key);
-        }
-        slot->Shape = key;
-        slot->Pixels = learnt;
-        ++shapeCount_;
+        slot = &shapes_.Add(key, Learn(points, count));
     }
     const Stamp& stamp = slot->Pixels;
     if (!stamp.Usable || first.x() + stamp.Left < 0 || first.y() + stamp.Top < 0 ||
@@ -113,52 +91,6 @@ bool SmoothStamps::Draw(const QPoint* points, int count)
         *pixel = Blended(*pixel, blend->Factor);
     }
     return true;
-}
-
-SmoothStamps::Key SmoothStamps::KeyOf(const QPoint* points, int count)
-{
-    Key key{};
-    for (int word = 0, i = 1; i < count; ++word)
-        for (int shift = 0; shift < 64 && i < count; shift += 16, ++i) {
-            const auto dx = static_cast<std::uint8_t>(points[i].x() - points[0].x());
-            const auto dy = static_cast<std::uint8_t>(points[i].y() - points[0].y());
-            key[static_cast<std::size_t>(word)] |= (std::uint64_t{dx} | std::uint64_t{dy} << 8) << shift;
-        }
-    key[3] |= static_cast<std::uint64_t>(count) << 56;
-    return key;
-}
-
-std::size_t SmoothStamps::KeyHash::operator()(const Key& key) const
-{
-    std::uint64_t hash = key[0] * 0x9E3779B97F4A7C15u;
-    hash ^= key[1] * 0xC2B2AE3D27D4EB4Fu;
-    hash ^= key[2] * 0x165667B19E3779F9u;
-    hash ^= key[3] * 0xD6E8FEB86659FD93u;
-    hash ^= hash >> 31;
-    hash *= 0xBF58476D1CE4E5B9u;
-    hash ^= hash >> 32;
-    return static_cast<std::size_t>(hash);
-}
-
-SmoothStamps::Slot& SmoothStamps::SlotOf(const Key& key)
-{
-    if (slots_.empty())
-        slots_.resize(4096);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = KeyHash{}(key) & mask;; i = (i + 1) & mask) {
-        Slot& slot = slots_[i];
-        if (Same(slot.Shape, key) || Same(slot.Shape, Key{}))
-            return slot;
-    }
-}
-
-void SmoothStamps::Grow()
-{
-    std::vector<Slot> old(2 * slots_.size());
-    old.swap(slots_);
-    for (const Slot& slot : old)
-        if (!Same(slot.Shape, Key{}))
-            SlotOf(slot.Shape) = slot;
 }
 
 void SmoothStamps::DrawOnScratch(const QPoint* points, int count, QRgb background)

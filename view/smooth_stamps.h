@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stamp_shapes.h"
 #include "view_transform.h"
 
 #include <QImage>
@@ -48,7 +49,7 @@ private:
     // pixel twice, which no one multiplier gives (of 32384 shapes of 2 to 16 points on a big
     // file only the to-and-fro ones passed the check), and learning a shape that fails costs a
     // few of Qt's drawings.
-    static constexpr int MaxPoints = 16;
+    static constexpr int MaxPoints = MaxShapePoints;
     static constexpr int Reach = 3;      // Qt's smoothed pen reaches this far beyond the points, at most
     static constexpr std::size_t MaxShapes = 65536;
 
@@ -65,20 +66,6 @@ private:
         bool Usable = false;
     };
 
-    // A shape: each point after the first by its offsets from the first (x, y), a byte each,
-    // from the first word's low end on; the point count in the last byte.
-    using Key = std::array<std::uint64_t, 4>;
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const;
-    };
-    struct Slot {
-        Key Shape{};
-        Stamp Pixels;
-    };
-
-    static Key KeyOf(const QPoint* points, int count);
-    Slot& SlotOf(const Key& key);
-    void Grow();
     Stamp Learn(const QPoint* points, int count);
     // Draws the shape on scratch_ filled with background; the first point at the middle.
     void DrawOnScratch(const QPoint* points, int count, QRgb background);
@@ -89,8 +76,7 @@ private:
     uchar* bits_ = nullptr; // the target's, while it is painted
     qsizetype stride_ = 0;
     std::optional<PictureStyle> style_; // of the stamps kept
-    std::vector<Slot> slots_;           // open addressing, a power of two of them, at most half used
-    std::size_t shapeCount_ = 0;
+    StampShapes<Stamp> shapes_;
     std::vector<Blend> blends_;
     QImage scratch_;
 };
