@@ -184,8 +184,9 @@ TEST_F(ReloadTest, ALoadOfUnchangedFilesKeepsTheDataSetAndAnyChangeReads)
             EXPECT_EQ(form->SharedDocument() != first, c.reads);
             // Either way the load's other steps ran: title, grid and the fitted view.
             EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Quenby - [")));
-            if (form->SharedDocument()->DataSet().HasAttributes())
+            if (form->SharedDocument()->DataSet().HasAttributes()) {
                 EXPECT_EQ(Grid()->RowCount(), 4);
+            }
             EXPECT_TRUE(SameView(form->View(), Fitted()));
             EXPECT_TRUE(messages.isEmpty());
         }

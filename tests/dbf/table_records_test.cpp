@@ -148,8 +148,9 @@ TEST(TableRecords, ARangeHoldsTheWholeRecordsThereAre)
             const std::uint64_t walked = records.Records(c.first, c.count, buffer, data);
             EXPECT_EQ(walked, c.held.size() / 4) << where;
             EXPECT_EQ(walked > 0 ? std::string(data, walked * 4) : std::string(), c.held) << where;
-            if (inMemory && walked > 0)
+            if (inMemory && walked > 0) {
                 EXPECT_EQ(data, reinterpret_cast<const char*>(memory->InPlace()) + 5 + c.first * 4) << where << ": read where the bytes are";
+            }
         }
         EXPECT_EQ(buffer.empty(), inMemory) << "only a file's records are copied";
     }

@@ -186,8 +186,9 @@ TEST(DeviceRatio, OutlinesAreOneBoxPixelWideAtEveryRatio)
             const int widest = WidestCut(lineImage, degrees, c.smooth);
             EXPECT_GE(widest, 1) << "the line is drawn";
             EXPECT_LE(widest, most) << "polyline";
-            if (!c.smooth && c.ratio >= 1.5)
+            if (!c.smooth && c.ratio >= 1.5) {
                 EXPECT_GE(widest, 2) << "a box pixel is more than one device pixel here";
+            }
             // The polygon's edge: only its black (the white inside would count as touched).
             if (!c.smooth) {
                 const QImage polygonImage = Painted(polygon.Layers(), OneToOne(), {c.ratio, c.smooth});

@@ -33,8 +33,9 @@ TEST(KeyboardNavigation, KeysAndTheirCommands)
         SCOPED_TRACE(c.key);
         const MapKeyStep step = MapKeyOf(c.key, c.modifiers);
         EXPECT_EQ(step.Command, c.step.Command);
-        if (c.step.Command != MapKeyCommand::ZoomIn)
+        if (c.step.Command != MapKeyCommand::ZoomIn) {
             EXPECT_EQ(step.Fine, c.step.Fine);
+        }
     }
 }
 

@@ -376,8 +376,9 @@ TEST_F(MapDisplayTest, EveryChangeOfTheViewIsTold)
         map.SetOnViewChanged([&] { told = map.View(); });
         c.act(map);
         EXPECT_EQ(told.has_value(), c.told) << c.name;
-        if (told)
+        if (told) {
             EXPECT_TRUE(*told == map.View()) << c.name << ": the last one told is the view now";
+        }
     }
     map.SetOnViewChanged({});
 }
