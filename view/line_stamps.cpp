@@ -75,14 +75,10 @@ bool LineStamps::Draw(const QPoint* points, int count)
         return false;
     const QPoint first = points[0];
 
-    const ShapeKey key = ShapeKeyOf(points, count);
-    auto* slot = &shapes_.SlotOf(key);
-    if (!SameShape(slot->Shape, key)) {
-        if (shapes_.Count() >= MaxShapes)
-            return false;
-        slot = &shapes_.Add(key, Learn(points, count));
-    }
-    const Stamp& stamp = slot->Pixels;
+    const Stamp* found = shapes_.StampOf(points, count, MaxShapes, [&] { return Learn(points, count); });
+    if (found == nullptr)
+        return false;
+    const Stamp& stamp = *found;
     const int x = first.x() + stamp.Left;
     const int y = first.y() + stamp.Top;
     if (!stamp.Usable || x < 0 || y < 0 || x + stamp.Width > width_ || y + stamp.Rows > height_)

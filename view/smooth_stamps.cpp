@@ -74,14 +74,10 @@ bool SmoothStamps::Draw(const QPoint* points, int count)
         return false;
     const QPoint first = points[0];
 
-    const ShapeKey key = ShapeKeyOf(points, count);
-    auto* slot = &shapes_.SlotOf(key);
-    if (!SameShape(slot->Shape, key)) {
-        if (shapes_.Count() >= MaxShapes)
-            return false;
-        slot = &shapes_.Add(key, Learn(points, count));
-    }
-    const Stamp& stamp = slot->Pixels;
+    const Stamp* found = shapes_.StampOf(points, count, MaxShapes, [&] { return Learn(points, count); });
+    if (found == nullptr)
+        return false;
+    const Stamp& stamp = *found;
     if (!stamp.Usable || first.x() + stamp.Left < 0 || first.y() + stamp.Top < 0 ||
         first.x() + stamp.Right >= width_ || first.y() + stamp.Bottom >= height_)
         return false;

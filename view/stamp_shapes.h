@@ -59,17 +59,34 @@ inline bool StampableBox(const QPoint* points, int count, int maxSpan, int reach
 template <class Stamp>
 class StampShapes {
 public:
-    struct Slot {
-        ShapeKey Shape{};
-        Stamp Pixels;
-    };
-
-    std::size_t Count() const { return count_; }
     void Clear()
     {
         slots_.clear();
         count_ = 0;
     }
+
+    // The stamp of the shape of points[0..count), learnt by learn() when the shape is new;
+    // nullptr when it is new and maxShapes are kept already.
+    template <class Learn>
+    const Stamp* StampOf(const QPoint* points, int count, std::size_t maxShapes, Learn&& learn)
+    {
+        const ShapeKey key = ShapeKeyOf(points, count);
+        Slot* slot = &SlotOf(key);
+        if (!SameShape(slot->Shape, key)) {
+            if (count_ >= maxShapes)
+                return nullptr;
+            slot = &Add(key, learn());
+        }
+        return &slot->Pixels;
+    }
+
+private:
+    static constexpr std::size_t InitialSlots = 4096;
+
+    struct Slot {
+        ShapeKey Shape{};
+        Stamp Pixels;
+    };
 
     // The slot of key: its own, or the free one where it would go.
     Slot& SlotOf(const ShapeKey& key)
@@ -102,9 +119,6 @@ public:
         ++count_;
         return slot;
     }
-
-private:
-    static constexpr std::size_t InitialSlots = 4096;
 
     void Grow() // twice the slots, the shapes placed anew
     {

@@ -2,6 +2,8 @@
 
 #include "view/map_style.h"
 
+#include "short_polylines.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -18,19 +20,10 @@ std::vector<std::vector<QPoint>> ManyShapes(int count, QPoint shift)
 {
     std::vector<std::vector<QPoint>> lines;
     for (int i = 0; i < count; ++i) {
-        const QPoint first(2 + (i * 37) % 639 + shift.x(), 2 + (i * 53) % 340 + shift.y());
-        const QPoint second = first + QPoint(i % 17 - 8, i / 17 % 17 - 8);
-        const QPoint third = second + QPoint(i / 289 % 17 - 8, (i % 14 == 0 ? 12 : 0));
+        const auto [first, second, third] = test::ShortPolyline(i, shift);
         lines.push_back({first, second, third});
     }
     return lines;
-}
-
-QImage Blank()
-{
-    QImage image(643, 344, QImage::Format_RGB32);
-    image.fill(MapBackgroundColor);
-    return image;
 }
 
 TEST(LineStamps, StampThePixelsQtDrawsForThousandsOfShapes)
@@ -39,14 +32,14 @@ TEST(LineStamps, StampThePixelsQtDrawsForThousandsOfShapes)
     // The second round finds the shapes learnt in the first, after the table of shapes grew.
     for (const QPoint shift : {QPoint(0, 0), QPoint(3, -1)}) {
         const std::vector<std::vector<QPoint>> lines = ManyShapes(6000, shift);
-        QImage expected = Blank();
+        QImage expected = test::BlankMapPicture();
         {
             QPainter painter(&expected);
             UseMapStyle(painter, {}, MapShapes::Polylines);
             for (const std::vector<QPoint>& line : lines)
                 DrawPart(painter, line.data(), static_cast<int>(line.size()), false);
         }
-        QImage got = Blank();
+        QImage got = test::BlankMapPicture();
         int stamped = 0;
         {
             QPainter painter(&got);

@@ -2,6 +2,8 @@
 
 #include "view/map_style.h"
 
+#include "short_polylines.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -21,9 +23,7 @@ std::vector<std::vector<QPoint>> ManyShapes(int count, QPoint shift)
 {
     std::vector<std::vector<QPoint>> lines;
     for (int i = 0; i < count; ++i) {
-        const QPoint first(2 + (i * 37) % 639 + shift.x(), 2 + (i * 53) % 340 + shift.y());
-        const QPoint second = first + QPoint(i % 17 - 8, i / 17 % 17 - 8);
-        const QPoint third = second + QPoint(i / 289 % 17 - 8, (i % 14 == 0 ? 12 : 0));
+        const auto [first, second, third] = test::ShortPolyline(i, shift);
         const QPoint step(i / 4 % 3 - 1, i / 12 % 2 == 0 ? 1 : -1);
         if (i % 4 == 0)
             lines.push_back({first, second, third});
@@ -37,13 +37,6 @@ std::vector<std::vector<QPoint>> ManyShapes(int count, QPoint shift)
     return lines;
 }
 
-QImage Blank()
-{
-    QImage image(643, 344, QImage::Format_RGB32);
-    image.fill(MapBackgroundColor);
-    return image;
-}
-
 TEST(SmoothStamps, BlendWhatQtBlendsForThousandsOfShapesInDrawingOrder)
 {
     SmoothStamps stamps;
@@ -52,14 +45,14 @@ TEST(SmoothStamps, BlendWhatQtBlendsForThousandsOfShapesInDrawingOrder)
     for (const PictureStyle style : {PictureStyle{1, true}, PictureStyle{1.25, true}, PictureStyle{2, true}})
         for (const QPoint shift : {QPoint(0, 0), QPoint(3, -1)}) {
             const std::vector<std::vector<QPoint>> lines = ManyShapes(6000, shift);
-            QImage expected = Blank();
+            QImage expected = test::BlankMapPicture();
             {
                 QPainter painter(&expected);
                 UseMapStyle(painter, style, MapShapes::Polylines);
                 for (const std::vector<QPoint>& line : lines)
                     DrawPart(painter, line.data(), static_cast<int>(line.size()), false, style);
             }
-            QImage got = Blank();
+            QImage got = test::BlankMapPicture();
             int stamped = 0;
             {
                 QPainter painter(&got);
