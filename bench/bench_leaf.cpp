@@ -8,7 +8,7 @@
 #include "app/form_quenby.h"
 #include "app/map_box.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
@@ -112,13 +112,3 @@ void NextShapefileAgainstOpen(benchmark::State& state)
 } // namespace
 
 BENCHMARK(NextShapefileAgainstOpen)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

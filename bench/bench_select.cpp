@@ -15,14 +15,12 @@
 #include "view/record_search.h"
 #include "view/view_transform.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -157,13 +155,3 @@ void FindInTenMillionRecords(benchmark::State& state)
 BENCHMARK(IdentifyAtTheFittedView)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(HighlightOverAFittedPaint)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindInTenMillionRecords)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -20,7 +20,7 @@
 
 #include "esri/attributes.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
@@ -410,12 +410,3 @@ BENCHMARK(EventLoopStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMill
 BENCHMARK(FilterLikeMany)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FilterIlike)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
