@@ -155,6 +155,7 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMa
 void ConvertPoints(const TESRIPointList& list, int first, int last, const ScreenMapping& mapping,
                    const PaintStop& stop, ConvertedRun& out)
 {
+    const PixelConverter pixels(mapping);
     for (int i = first; i < last;) {
         const std::span<const TPointRec> records = list.PointsFrom(i);
         const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
@@ -164,8 +165,7 @@ void ConvertPoints(const TESRIPointList& list, int first, int last, const Screen
             const TPoint p{record->X, record->Y};
             if (!mapping.Shows(i, p))
                 continue;
-            const TPoint s = mapping.ToScreen(p);
-            out.Points.push_back(QPoint(s.X, s.Y));
+            out.Points.push_back(pixels(p));
         }
     }
     out.Complete = true;
@@ -179,6 +179,7 @@ bool PlacePoints(const TESRIPointList& list, int first, int last, const ScreenMa
     // A filter's mask read without a jump on what it holds (records past its end are not drawn).
     const RecordMask* const mask = mapping.Drawn.get();
     const std::size_t maskSize = mask ? mask->size() : 0;
+    const PixelConverter pixels(mapping);
     for (int i = first; i < last;) {
         const std::span<const TPointRec> records = list.PointsFrom(i);
         const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
@@ -190,8 +191,7 @@ bool PlacePoints(const TESRIPointList& list, int first, int last, const ScreenMa
                 continue;
             const auto index = static_cast<std::size_t>(i);
             const bool drawn = !mask || (index < maskSize && (*mask)[index] != 0);
-            const TPoint s = mapping.ToScreen(p);
-            markers.Place(QPoint(s.X, s.Y), static_cast<std::uint32_t>(i) + 1, drawn);
+            markers.Place(pixels(p), static_cast<std::uint32_t>(i) + 1, drawn);
         }
     }
     return true;
