@@ -75,10 +75,13 @@ TEST(MapRenderer, AfterABurstOfRequestsOnlyTheLastOnesPictureComes)
         views.push_back(view);
         last = renderer.Request(document, view);
     }
-    ASSERT_TRUE(WaitUntil([&] { return !renderer.Busy(); }));
+    // The drawing thread hands a picture over just after it stops counting as busy: waiting
+    // for the end of the drawing alone may look before the last picture has come.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::lock_guard lock(mutex);
+        return !renderer.Busy() && !delivered.empty() && delivered.back().Request == last;
+    }));
     const std::lock_guard lock(mutex);
-    ASSERT_FALSE(delivered.empty());
-    EXPECT_EQ(delivered.back().Request, last);
     EXPECT_EQ(delivered.back().View, views.back());
     EXPECT_TRUE(delivered.back().Image == Reference(*document, views.back()));
     for (std::size_t i = 1; i < delivered.size(); ++i)
