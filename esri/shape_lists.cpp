@@ -52,7 +52,10 @@ void TESRIPolyList::Append(std::int32_t recNo, const double box[4], const TPolyR
     record.RecNo = recNo;
     // Checked while the points just written are at hand, so that a painter may trust the box
     // without reading them again.
-    record.PointsWithinBounds = AllWithin(space.Points, record.Bounds);
+    const PointsAgainstBounds check = CheckAgainstBounds(space.Points, record.Bounds);
+    record.PointsWithinBounds = check.Within;
+    record.PointsReachLeftAndRight = check.ReachLeftAndRight;
+    record.PointsReachBottomAndTop = check.ReachBottomAndTop;
     record.Parts = space.Parts;
     record.Points = space.Points;
     records_.PushBack(record);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -71,6 +72,8 @@ bool LineStamps::Draw(const QPoint* points, int count)
 {
     if (count > MaxPoints || target_ == nullptr)
         return false;
+    if (count == 2 && DrawNeighbours(points[0], points[1]))
+        return true;
     if (!StampableBox(points, count, MaxSpan, Reach, width_, height_))
         return false;
     const QPoint first = points[0];
@@ -94,6 +97,19 @@ bool LineStamps::Draw(const QPoint* points, int count)
         bits |= row[r] << (x % 8);
         std::memcpy(at, &bits, sizeof bits);
     }
+    return true;
+}
+
+bool LineStamps::DrawNeighbours(QPoint a, QPoint b)
+{
+    const QPoint step = b - a;
+    const bool neighbours = std::abs(step.x()) + std::abs(step.y()) == 1;
+    const auto inside = [&](QPoint p) { return p.x() >= 0 && p.y() >= 0 && p.x() < width_ && p.y() < height_; };
+    if (!neighbours || !inside(a) || !inside(b))
+        return false;
+    for (const QPoint p : {a, b})
+        mask_[static_cast<std::size_t>(p.y()) * maskRowWords_ + static_cast<std::size_t>(p.x()) / 64] |=
+            std::uint64_t{1} << (p.x() % 64);
     return true;
 }
 

@@ -60,6 +60,10 @@ private:
     };
 
     Stamp Learn(const QPoint* points, int count);
+    // The segment between two neighbouring pixels, which Qt draws as just those two, as many
+    // records seen from afar come to: set without a look at the shapes. False when a and b are
+    // not neighbours inside the target.
+    bool DrawNeighbours(QPoint a, QPoint b);
 
     QImage* target_ = nullptr;
     int width_ = 0;

@@ -120,19 +120,38 @@ bool AppendPart(std::span<const TPoint> part, const PixelConverter& pixels, cons
     return true;
 }
 
-// A record all of whose points fall on one box pixel leaves no mark (no part keeps two pixels).
-// Seen from far away most records of a big file are such, and this is found without converting
-// their points: the box pixel of a map point never decreases along x and never increases along
-// y, so when the corners of the record's bounds fall on one pixel, so does every point inside
-// them. The bounds come from the file, unchecked: the list checked the points against them when
-// it took the record in.
-bool OnOnePixel(const TPolyRec& record, const PixelConverter& pixels)
+// Where a record's points fall, found from its bounds alone.
+enum class RecordPixels {
+    One,     // on one box pixel: no mark (no part keeps two pixels)
+    Two,     // one part going between two neighbouring pixels, touching both
+    Unknown, // its points must be converted
+};
+
+// Seen from far away most records of a big file fall on one pixel or two, and this is found
+// without converting their points: the box pixel of a map point never decreases along x and
+// never increases along y, so every point inside a record's bounds falls between the pixels of
+// the bounds' corners. The bounds come from the file, unchecked: the list checked the points
+// against them when it took the record in. When the corners fall on two neighbouring pixels and
+// the points reach both edges across them, the record's one part goes back and forth between
+// those two pixels, and a sharp one-pixel line that does so covers them both whatever its
+// course: it is drawn as the one segment between them (twoPixels) and its points are not read.
+RecordPixels PixelsOf(const TPolyRec& record, const PixelConverter& pixels, bool twoPixels, QPoint& a, QPoint& b)
 {
-    const TRect& b = record.Bounds;
-    return record.PointsWithinBounds && pixels({b.Left, b.Top}) == pixels({b.Right, b.Bottom});
+    if (!record.PointsWithinBounds)
+        return RecordPixels::Unknown;
+    const TRect& bounds = record.Bounds;
+    a = pixels({bounds.Left, bounds.Top});
+    b = pixels({bounds.Right, bounds.Bottom});
+    if (a == b)
+        return RecordPixels::One;
+    if (!twoPixels || record.Parts.size() != 1 || record.Parts[0] != 0)
+        return RecordPixels::Unknown;
+    const bool across = a.y() == b.y() && b.x() == a.x() + 1 && record.PointsReachLeftAndRight;
+    const bool upDown = a.x() == b.x() && b.y() == a.y() + 1 && record.PointsReachBottomAndTop;
+    return across || upDown ? RecordPixels::Two : RecordPixels::Unknown;
 }
 
-void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,
+void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping, bool twoPixels,
                   const PaintStop& stop, ConvertedRun& out)
 {
     const PixelConverter pixels(mapping);
@@ -142,8 +161,20 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMa
         for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
             if (StopDue(stop, i))
                 return;
-            if (!mapping.Shows(i, record->Bounds) || OnOnePixel(*record, pixels))
+            if (!mapping.Shows(i, record->Bounds))
                 continue;
+            QPoint a, b;
+            switch (PixelsOf(*record, pixels, twoPixels, a, b)) {
+            case RecordPixels::One:
+                continue;
+            case RecordPixels::Two:
+                out.Points.push_back(a);
+                out.Points.push_back(b);
+                out.PartSizes.push_back(2);
+                continue;
+            case RecordPixels::Unknown:
+                break;
+            }
             for (const std::span<const TPoint> part : record->ValidParts())
                 if (!AppendPart(part, pixels, stop, out))
                     return;
@@ -384,6 +415,10 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     case TESRIDataSet::Shown::None:
         return true;
     }
+    // Polylines drawn sharp with the one-pixel pen (widened afterwards or not) may take the
+    // segment between two pixels for a record going back and forth between them.
+    const bool twoPixels =
+        shape == Shape::Polylines && !mapping.Style.Smooth && OutlinePen(mapping.Style).widthF() == 0;
     const auto convert = [&](int run, ConvertedRun& out) {
         out.Points.clear();
         out.PartSizes.clear();
@@ -391,7 +426,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         const int first = run * RecordsPerRun;
         const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + RecordsPerRun, count));
         if (polys)
-            ConvertPolys(*polys, first, last, mapping, stop, out);
+            ConvertPolys(*polys, first, last, mapping, twoPixels, stop, out);
         else
             ConvertPoints(*layers.Points(), first, last, mapping, stop, out);
     };

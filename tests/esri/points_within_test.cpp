@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -31,6 +32,35 @@ TEST(PointsWithin, EveryPointIsCheckedAgainstAllFourEdges)
     }
     const TRect everything{Min, Max, Max, Min};
     EXPECT_TRUE(AllWithin(outsiders, everything));
+}
+
+// Whether some point lies on each edge, with the points that touch at every place in lists of
+// every length up to 7 (pairs, fours and the last odd point take different paths).
+TEST(PointsWithin, EdgesReachedAcrossAndUpDown)
+{
+    const TRect bounds{-5, 20, 10, -3}; // left, top, right, bottom
+    struct Case {
+        const char* what;
+        std::vector<TPoint> touching;
+        bool across, upDown;
+    };
+    for (const Case& c : {Case{"no edge", {}, false, false},
+                          Case{"left only", {{-5, 0}}, false, false},
+                          Case{"left and right", {{-5, 0}, {10, 1}}, true, false},
+                          Case{"bottom and top", {{0, -3}, {1, 20}}, false, true},
+                          Case{"two corners", {{-5, -3}, {10, 20}}, true, true},
+                          Case{"right and top", {{10, 0}, {0, 20}}, false, false},
+                          Case{"x at the bottom's value, y at the right's", {{-3, 0}, {0, 10}}, false, false}}) {
+        for (std::size_t count = c.touching.size(); count <= 7; ++count)
+            for (std::size_t at = 0; at + c.touching.size() <= count; ++at) {
+                std::vector<TPoint> points(count, TPoint{1, 2});
+                std::copy(c.touching.begin(), c.touching.end(), points.begin() + static_cast<std::ptrdiff_t>(at));
+                const PointsAgainstBounds check = CheckAgainstBounds(points, bounds);
+                EXPECT_TRUE(check.Within) << c.what;
+                EXPECT_EQ(check.ReachLeftAndRight, c.across) << c.what << ", " << count << " points from " << at;
+                EXPECT_EQ(check.ReachBottomAndTop, c.upDown) << c.what << ", " << count << " points from " << at;
+            }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -141,6 +142,58 @@ TEST(ParallelMapPainter, PaintsSpecksAndRecordsWithWrongBoxesAsMapPainterDoes)
             EXPECT_FALSE(PaintedBy(two, document, fitted) == background) << "records with a point for a box vanished";
         }
     }
+}
+
+// A record whose box falls on two neighbouring pixels is drawn from its box alone when its one
+// part goes back and forth between them; a record of two parts, or whose box is larger than its
+// points, is not. Every kind in each picture, some of each on one pixel, two or more, at the
+// ratios whose polylines take the one-pixel pen and at those that do not.
+TEST(ParallelMapPainter, PaintsRecordsBetweenTwoPixelsAsMapPainterDoes)
+{
+    enum class Kind { BackAndForth, TwoParts, LargerBox, OnePoint };
+    MainFileBuilder file;
+    for (int i = 0; i < 8000; ++i) {
+        const double x = 40.0 * (i * 7919 % 8000) / 8000, y = 20.0 * (i * 104729 % 8009) / 8009;
+        // Across, up and down, or both; about half a pixel of the fitted view to a few.
+        const double size = 0.01 + 0.01 * (i % 7);
+        const double dx = i % 3 == 1 ? 0.0 : size, dy = i % 3 == 0 ? 0.0 : size * 0.7;
+        std::vector<XY> points;
+        for (int k = 0; k < 2 + i % 6; ++k)
+            points.push_back(k % 2 ? XY{x + dx, y + dy} : XY{x + 0.001 * (k % 3) * dx, y + 0.001 * (k % 3) * dy});
+        switch (static_cast<Kind>(i % 4)) {
+        case Kind::BackAndForth:
+            file.Polyline({0}, points);
+            break;
+        case Kind::TwoParts: {
+            // Each part keeps to one end of the box.
+            const auto far = std::stable_partition(points.begin(), points.end(), [&](const XY& p) {
+                return p.X < x + dx / 2 && p.Y < y + dy / 2;
+            });
+            file.Polyline({0, static_cast<std::int32_t>(far - points.begin())}, points);
+            break;
+        }
+        case Kind::LargerBox:
+            file.Polyline({0}, points, std::vector<double>{x - size, y - size, x + 2 * size, y + 2 * size});
+            break;
+        case Kind::OnePoint:
+            file.Polyline({0}, {points.front()});
+            break;
+        }
+    }
+    const Document document(DataSetFromBytes(file.Bytes()));
+    for (const PictureStyle style : {PictureStyle{1, false}, PictureStyle{1.25, false}, PictureStyle{2, false},
+                                     PictureStyle{2, true}, PictureStyle{3, false}})
+        for (const NamedView& v : ViewsOf(document, 643, 344)) {
+            const ScreenMapping mapping = ScreenMapping(v.view).ForPicture(style);
+            QImage expected(mapping.Width, mapping.Height, QImage::Format_RGB32);
+            MapPainter().Paint(expected, document.Layers(), mapping);
+            for (const int threads : {1, 2}) {
+                QImage got(mapping.Width, mapping.Height, QImage::Format_RGB32);
+                ParallelMapPainter(threads).Paint(got, document.Layers(), mapping);
+                EXPECT_TRUE(got == expected) << "at " << style.Ratio << (style.Smooth ? " smooth, " : ", ") << v.name
+                                             << ", " << threads << " threads: " << FirstDifference(got, expected);
+            }
+        }
 }
 
 // A filter's record mask: records left out leave no mark with either painter, and both painters
