@@ -146,8 +146,9 @@ TEST(ParallelMapPainter, PaintsSpecksAndRecordsWithWrongBoxesAsMapPainterDoes)
 
 // A record whose box falls on two neighbouring pixels is drawn from its box alone when its one
 // part goes back and forth between them; a record of two parts, or whose box is larger than its
-// points, is not. Every kind in each picture, some of each on one pixel, two or more, at the
-// ratios whose polylines take the one-pixel pen and at those that do not.
+// points, is not, nor is one drawn smooth (Qt blends a smoothed line going back and forth more
+// than once). Every kind in each picture, some of each on one pixel, two or more, at the ratios
+// whose polylines take the one-pixel pen and at those that do not.
 TEST(ParallelMapPainter, PaintsRecordsBetweenTwoPixelsAsMapPainterDoes)
 {
     enum class Kind { BackAndForth, TwoParts, LargerBox, OnePoint };
@@ -158,7 +159,7 @@ TEST(ParallelMapPainter, PaintsRecordsBetweenTwoPixelsAsMapPainterDoes)
         const double size = 0.01 + 0.01 * (i % 7);
         const double dx = i % 3 == 1 ? 0.0 : size, dy = i % 3 == 0 ? 0.0 : size * 0.7;
         std::vector<XY> points;
-        for (int k = 0; k < 2 + i % 6; ++k)
+        for (int k = 0; k < 2 + (i / 4) % 6; ++k)
             points.push_back(k % 2 ? XY{x + dx, y + dy} : XY{x + 0.001 * (k % 3) * dx, y + 0.001 * (k % 3) * dy});
         switch (static_cast<Kind>(i % 4)) {
         case Kind::BackAndForth:
@@ -182,7 +183,7 @@ TEST(ParallelMapPainter, PaintsRecordsBetweenTwoPixelsAsMapPainterDoes)
     }
     const Document document(DataSetFromBytes(file.Bytes()));
     for (const PictureStyle style : {PictureStyle{1, false}, PictureStyle{1.25, false}, PictureStyle{2, false},
-                                     PictureStyle{2, true}, PictureStyle{3, false}})
+                                     PictureStyle{3, false}, PictureStyle{1, true}, PictureStyle{2, true}})
         for (const NamedView& v : ViewsOf(document, 643, 344)) {
             const ScreenMapping mapping = ScreenMapping(v.view).ForPicture(style);
             QImage expected(mapping.Width, mapping.Height, QImage::Format_RGB32);
