@@ -12,7 +12,7 @@ namespace quenby {
 
 // How a record's points lie against its bounds.
 struct PointsAgainstBounds {
-    bool Within = true;           // every point lies in bounds, edges included
+    bool Within = true;             // every point lies in bounds, edges included
     bool ReachLeftAndRight = false; // some point lies on the left edge and some on the right one
     bool ReachBottomAndTop = false; // some point lies on the bottom edge and some on the top one
 };

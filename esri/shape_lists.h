@@ -72,7 +72,7 @@ private:
 struct TPolyRec {
     TRect Bounds;            // from the file's box: Left = Xmin, Top = Ymax, Right = Xmax, Bottom = Ymin
     std::int32_t RecNo = 0;
-    bool PointsWithinBounds = false;     // every point lies in Bounds, edges included
+    bool PointsWithinBounds = false;      // every point lies in Bounds, edges included
     bool PointsReachLeftAndRight = false; // some point lies on Bounds' left edge, some on its right one
     bool PointsReachBottomAndTop = false; // some point lies on Bounds' bottom edge, some on its top one
     std::span<const std::int32_t> Parts; // index in Points of each part's first vertex, as read
