@@ -65,10 +65,4 @@ inline PointsAgainstBounds CheckAgainstBounds(std::span<const TPoint> points, co
     return {inside, onLeft && onRight, onBottom && onTop};
 }
 
-// True when every point lies in bounds, edges included.
-inline bool AllWithin(std::span<const TPoint> points, const TRect& bounds)
-{
-    return CheckAgainstBounds(points, bounds).Within;
-}
-
 } // namespace quenby

@@ -415,10 +415,11 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     case TESRIDataSet::Shown::None:
         return true;
     }
-    // Polylines drawn sharp with the one-pixel pen (widened afterwards or not) may take the
-    // segment between two pixels for a record going back and forth between them.
-    const bool twoPixels =
-        shape == Shape::Polylines && !mapping.Style.Smooth && OutlinePen(mapping.Style).widthF() == 0;
+    // Polylines drawn with the one-pixel pen (widened afterwards or not), sharp or smooth.
+    const bool onePixelPolylines = shape == Shape::Polylines && OutlinePen(mapping.Style).widthF() == 0;
+    // Sharp ones may take the segment between two pixels for a record going back and forth
+    // between them.
+    const bool twoPixels = onePixelPolylines && !mapping.Style.Smooth;
     const auto convert = [&](int run, ConvertedRun& out) {
         out.Points.clear();
         out.PartSizes.clear();
@@ -478,8 +479,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     // one-pixel pen, so only pictures whose polylines take that pen use them (at ratios from
     // 1.5 the picture is widened afterwards, stamps and all); smooth lines blend, so they are
     // always drawn.
-    if (shape == Shape::Polylines && !mapping.Style.Smooth && OutlinePen(mapping.Style).widthF() == 0 &&
-        LineStamps::Suits(target)) {
+    if (onePixelPolylines && !mapping.Style.Smooth && LineStamps::Suits(target)) {
         if (!stamps_)
             stamps_ = std::make_unique<LineStamps>();
         stamps = stamps_.get();
@@ -488,8 +488,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     // Small smoothed polylines are blended from the coverage Qt gave their shape before, in
     // drawing order, exactly as Qt blends them.
     SmoothStamps* smoothStamps = nullptr;
-    if (shape == Shape::Polylines && mapping.Style.Smooth && OutlinePen(mapping.Style).widthF() == 0 &&
-        SmoothStamps::Suits(target)) {
+    if (onePixelPolylines && mapping.Style.Smooth && SmoothStamps::Suits(target)) {
         if (!smoothStamps_)
             smoothStamps_ = std::make_unique<SmoothStamps>();
         smoothStamps = smoothStamps_.get();

@@ -20,18 +20,18 @@ TEST(PointsWithin, EveryPointIsCheckedAgainstAllFourEdges)
     const TPoint outsiders[] = {{-6, 0}, {11, 0}, {0, 21}, {0, -4}, {Min, Min}, {Max, Max}, {Min, 0}, {0, Max}};
     for (std::size_t count = 0; count <= inside.size(); ++count) {
         const std::vector<TPoint> points(inside.begin(), inside.begin() + static_cast<std::ptrdiff_t>(count));
-        EXPECT_TRUE(AllWithin(points, bounds)) << count << " points";
+        EXPECT_TRUE(CheckAgainstBounds(points, bounds).Within) << count << " points";
         // One point outside, at every place in lists of even and odd lengths.
         for (std::size_t at = 0; at <= count; ++at)
             for (const TPoint outsider : outsiders) {
                 std::vector<TPoint> with = points;
                 with.insert(with.begin() + static_cast<std::ptrdiff_t>(at), outsider);
-                EXPECT_FALSE(AllWithin(with, bounds))
+                EXPECT_FALSE(CheckAgainstBounds(with, bounds).Within)
                     << outsider.X << "," << outsider.Y << " at " << at << " of " << with.size();
             }
     }
     const TRect everything{Min, Max, Max, Min};
-    EXPECT_TRUE(AllWithin(outsiders, everything));
+    EXPECT_TRUE(CheckAgainstBounds(outsiders, everything).Within);
 }
 
 // Whether some point lies on each edge, with the points that touch at every place in lists of
