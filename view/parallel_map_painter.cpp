@@ -123,7 +123,7 @@ bool AppendPart(std::span<const TPoint> part, const PixelConverter& pixels, cons
 // Where a record's points fall, found from its bounds alone.
 enum class RecordPixels {
     One,     // on one box pixel: no mark (no part keeps two pixels)
-    Two,     // one part going between two neighbouring pixels, touching both
+    Two,     // one part going to and fro between two neighbouring pixels, touching both
     Unknown, // its points must be converted
 };
 
@@ -132,9 +132,8 @@ enum class RecordPixels {
 // never increases along y, so every point inside a record's bounds falls between the pixels of
 // the bounds' corners. The bounds come from the file, unchecked: the list checked the points
 // against them when it took the record in. When the corners fall on two neighbouring pixels and
-// the points reach both edges across them, the record's one part goes back and forth between
-// those two pixels, and a sharp one-pixel line that does so covers them both whatever its
-// course: it is drawn as the one segment between them (twoPixels) and its points are not read.
+// the points reach both edges across them, the record's one part goes to and fro between those
+// two pixels (twoPixels: for pictures whose polylines take the one-pixel pen).
 RecordPixels PixelsOf(const TPolyRec& record, const PixelConverter& pixels, bool twoPixels, QPoint& a, QPoint& b)
 {
     if (!record.PointsWithinBounds)
@@ -151,33 +150,124 @@ RecordPixels PixelsOf(const TPolyRec& record, const PixelConverter& pixels, bool
     return across || upDown ? RecordPixels::Two : RecordPixels::Unknown;
 }
 
+// Of a line to and fro between two neighbouring pixels, what the one-pixel pen draws depends on
+// its number of pixels n alone: drawn sharp, every n gives the one segment between the two;
+// smoothed, every even n gives the segment from its first pixel to its last, and every odd n
+// from ToAndFroLimit on gives what ToAndFroLimit pixels give (Qt blends the pixels it covers
+// again on each pass until that many). So a sharp course is drawn without its points, an even
+// smoothed one from its first and last, and an odd one from the count of its passes, counted
+// up to ToAndFroLimit.
+constexpr std::size_t ToAndFroLimit = 9;
+constexpr std::size_t ToAndFroSlice = 256; // points between two looks at the count
+
+// How many pixels a part going to and fro between the neighbouring pixels a and b keeps, up to
+// ToAndFroLimit: one more than the times its points go from one pixel to the other. A point's
+// pixel is told by one coordinate against where the two pixels part, found once.
+std::size_t PixelsToAndFro(const TPolyRec& record, QPoint a, QPoint b, const PixelConverter& pixels,
+                           const PaintStop& stop, bool& stopped)
+{
+    const TRect& bounds = record.Bounds;
+    // Across, b is right of a; up and down, b is below a.
+    const bool across = a.y() == b.y();
+    const std::int32_t from = across ? pixels.FirstXOfColumn(b.x(), bounds.Left, bounds.Right)
+                                     : pixels.LastYOfRow(b.y(), bounds.Bottom, bounds.Top);
+    const auto onB = [&](const TPoint& p) { return across ? p.X >= from : p.Y <= from; };
+    const std::span<const TPoint> points = record.Points;
+    std::size_t changes = 0;
+    bool last = onB(points.front());
+    for (std::size_t at = 0; at < points.size() && changes + 1 < ToAndFroLimit; at += ToAndFroSlice) {
+        if (at % PointsPerLook == 0 && at > 0 && stop.Due()) {
+            stopped = true;
+            return 0;
+        }
+        for (const TPoint& p : points.subspan(at, std::min(ToAndFroSlice, points.size() - at))) {
+            const bool side = onB(p);
+            changes += side != last;
+            last = side;
+        }
+    }
+    return std::min(changes + 1, ToAndFroLimit);
+}
+
+// Appends the course of record, going to and fro between the neighbouring pixels a and b, as
+// the polyline that draws as it does; false when the stop came first.
+bool AppendToAndFro(const TPolyRec& record, QPoint a, QPoint b, bool smooth, const PixelConverter& pixels,
+                    const PaintStop& stop, ConvertedRun& out)
+{
+    const std::span<const TPoint> part = record.Points;
+    QPoint first = a, last = b;
+    if (smooth) {
+        first = pixels(part.front());
+        last = pixels(part.back());
+    }
+    if (first != last) {
+        out.Points.push_back(first);
+        out.Points.push_back(last);
+        out.PartSizes.push_back(2);
+        return true;
+    }
+    // Both ends on one pixel: an odd number of pixels.
+    bool stopped = false;
+    const std::size_t n = PixelsToAndFro(record, a, b, pixels, stop, stopped);
+    if (stopped)
+        return false;
+    const QPoint other = first == a ? b : a;
+    QPoint* room = out.Points.Room(n);
+    for (std::size_t i = 0; i < n; ++i)
+        room[i] = i % 2 == 0 ? first : other;
+    out.Points.Commit(n);
+    out.PartSizes.push_back(static_cast<int>(n));
+    return true;
+}
+
+// A record found to leave a mark, ahead of converting it.
+struct MarkingRecord {
+    const TPolyRec* Record;
+    RecordPixels Pixels;
+    QPoint A, B; // of its box's corners
+};
+// Records looked at before the first of them is converted: the points that those leaving a mark
+// need are asked of memory meanwhile, which they are mostly not in (seen from far away most
+// records between them leave none).
+constexpr int LookAhead = 32;
+
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping, bool twoPixels,
                   const PaintStop& stop, ConvertedRun& out)
 {
     const PixelConverter pixels(mapping);
+    const bool smooth = mapping.Style.Smooth;
+    std::array<MarkingRecord, LookAhead> marking;
     for (int i = first; i < last;) {
         const std::span<const TPolyRec> records = list.RecordsFrom(i);
         const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
-        for (const TPolyRec* record = records.data(); i < end; ++i, ++record) {
-            if (StopDue(stop, i))
-                return;
-            if (!mapping.Shows(i, record->Bounds))
-                continue;
-            QPoint a, b;
-            switch (PixelsOf(*record, pixels, twoPixels, a, b)) {
-            case RecordPixels::One:
-                continue;
-            case RecordPixels::Two:
-                out.Points.push_back(a);
-                out.Points.push_back(b);
-                out.PartSizes.push_back(2);
-                continue;
-            case RecordPixels::Unknown:
-                break;
-            }
-            for (const std::span<const TPoint> part : record->ValidParts())
-                if (!AppendPart(part, pixels, stop, out))
+        for (const TPolyRec* record = records.data(); i < end;) {
+            std::size_t found = 0;
+            for (const int ahead = std::min(end, i + LookAhead); i < ahead; ++i, ++record) {
+                if (StopDue(stop, i))
                     return;
+                if (!mapping.Shows(i, record->Bounds))
+                    continue;
+                MarkingRecord& next = marking[found];
+                next.Pixels = PixelsOf(*record, pixels, twoPixels, next.A, next.B);
+                if (next.Pixels == RecordPixels::One)
+                    continue;
+                next.Record = record;
+                ++found;
+                if (next.Pixels == RecordPixels::Unknown || smooth)
+                    __builtin_prefetch(record->Points.data());
+                if (next.Pixels == RecordPixels::Two && smooth)
+                    __builtin_prefetch(&record->Points.back());
+            }
+            for (const MarkingRecord& m : std::span(marking).first(found)) {
+                if (m.Pixels == RecordPixels::Two) {
+                    if (!AppendToAndFro(*m.Record, m.A, m.B, smooth, pixels, stop, out))
+                        return;
+                    continue;
+                }
+                for (const std::span<const TPoint> part : m.Record->ValidParts())
+                    if (!AppendPart(part, pixels, stop, out))
+                        return;
+            }
         }
     }
     out.Complete = true;
@@ -415,11 +505,9 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     case TESRIDataSet::Shown::None:
         return true;
     }
-    // Polylines drawn with the one-pixel pen (widened afterwards or not), sharp or smooth.
+    // Polylines drawn with the one-pixel pen (widened afterwards or not), sharp or smooth; a
+    // record going to and fro between two pixels is drawn as a short course that draws alike.
     const bool onePixelPolylines = shape == Shape::Polylines && OutlinePen(mapping.Style).widthF() == 0;
-    // Sharp ones may take the segment between two pixels for a record going back and forth
-    // between them.
-    const bool twoPixels = onePixelPolylines && !mapping.Style.Smooth;
     const auto convert = [&](int run, ConvertedRun& out) {
         out.Points.clear();
         out.PartSizes.clear();
@@ -427,7 +515,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         const int first = run * RecordsPerRun;
         const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + RecordsPerRun, count));
         if (polys)
-            ConvertPolys(*polys, first, last, mapping, twoPixels, stop, out);
+            ConvertPolys(*polys, first, last, mapping, onePixelPolylines, stop, out);
         else
             ConvertPoints(*layers.Points(), first, last, mapping, stop, out);
     };

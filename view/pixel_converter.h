@@ -94,8 +94,51 @@ public:
         return AppendPart(points.subspan(1), out, 1);
     }
 
+    // Where two neighbouring columns part: the least X in (low, high] whose pixel lies in column
+    // or right of it, given that low's lies left of column and high's does not. A pixel's column
+    // depends on X alone and never decreases as X grows.
+    std::int32_t FirstXOfColumn(std::int32_t column, std::int32_t low, std::int32_t high) const
+    {
+        const double guess = static_cast<double>(left_) + column / scale_;
+        return static_cast<std::int32_t>(FirstFrom(low, high, guess, [&](std::int64_t x) {
+            return (*this)({static_cast<std::int32_t>(x), 0}).x() >= column;
+        }));
+    }
+
+    // Where two neighbouring rows part: the greatest Y in [low, high) whose pixel lies in row or
+    // below it, given that high's lies above row and low's does not. A pixel's row depends on Y
+    // alone and never increases as Y grows.
+    std::int32_t LastYOfRow(std::int32_t row, std::int32_t low, std::int32_t high) const
+    {
+        // The first -Y in (-high, -low] on row or below.
+        const double guess = -(static_cast<double>(bottom_) + (height_ - row + 1) / scale_);
+        return static_cast<std::int32_t>(-FirstFrom(-std::int64_t{high}, -std::int64_t{low}, guess, [&](std::int64_t y) {
+            return (*this)({0, static_cast<std::int32_t>(-y)}).y() >= row;
+        }));
+    }
+
 private:
     static constexpr double Largest = 16777216.0; // 2^24
+
+    // The least v in (low, high] with reached(v), where reached(low) is false, reached(high)
+    // true, and reached never turns false again as v grows; guess is where it is likely.
+    template <class Reached>
+    static std::int64_t FirstFrom(std::int64_t low, std::int64_t high, double guess, const Reached& reached)
+    {
+        // Seen from far away two pixels span many map units: a right guess leaves a few.
+        if (guess > static_cast<double>(low) + 2 && guess < static_cast<double>(high) - 2) {
+            const auto near = static_cast<std::int64_t>(guess);
+            if (!reached(near - 2))
+                low = near - 2;
+            if (reached(near + 2))
+                high = near + 2;
+        }
+        while (high - low > 1) {
+            const std::int64_t middle = low + (high - low) / 2;
+            (reached(middle) ? high : low) = middle;
+        }
+        return high;
+    }
     static constexpr double Margin = 1.0 / 16777216.0;
     static constexpr double Unknown = std::numeric_limits<double>::quiet_NaN(); // near nothing
 

@@ -3,6 +3,7 @@
 #include "map_style.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace quenby {
 
@@ -34,8 +35,27 @@ inline QRgb Blended(QRgb dest, std::uint32_t factor)
     return ByteMul(dest, factor) | Opaque;
 }
 
+// A channel of x through table, opaque.
+inline QRgb Through(QRgb x, const std::array<std::uint8_t, 256>& table)
+{
+    return Opaque | QRgb{table[(x >> 16) & 0xFF]} << 16 | QRgb{table[(x >> 8) & 0xFF]} << 8 | table[x & 0xFF];
+}
+
+constexpr QRgb Grey(int value)
+{
+    return Opaque | static_cast<QRgb>(value) * 0x010101u;
+}
+
 constexpr int Middle = 16 + 3 + 1; // MaxSpan + Reach + 1: no edge of the scratch image near the shape
 constexpr int Side = 2 * Middle + 1;
+constexpr int GreyCells = 16; // along each side of the image of 256 greys
+
+// A line to and fro between two neighbouring pixels, of 3 points or more.
+bool ToAndFroBetweenNeighbours(const QPoint* points, int count)
+{
+    const QPoint step = points[1] - points[0];
+    return count >= 3 && std::abs(step.x()) <= 1 && std::abs(step.y()) <= 1;
+}
 
 } // namespace
 
@@ -82,8 +102,19 @@ bool SmoothStamps::Draw(const QPoint* points, int count)
         first.x() + stamp.Right >= width_ || first.y() + stamp.Bottom >= height_)
         return false;
     const Blend* blend = blends_.data() + stamp.First;
-    for (const Blend* end = blend + stamp.Count; blend != end; ++blend) {
-        auto* pixel = reinterpret_cast<QRgb*>(bits_ + (first.y() + blend->Dy) * stride_) + first.x() + blend->Dx;
+    const Blend* const end = blend + stamp.Count;
+    const auto pixelOf = [&](const Blend& b) {
+        return reinterpret_cast<QRgb*>(bits_ + (first.y() + b.Dy) * stride_) + first.x() + b.Dx;
+    };
+    if (stamp.Tabled) {
+        for (const Table* table = tables_.data() + stamp.FirstTable; blend != end; ++blend, ++table) {
+            QRgb* pixel = pixelOf(*blend);
+            *pixel = Through(*pixel, *table);
+        }
+        return true;
+    }
+    for (; blend != end; ++blend) {
+        QRgb* pixel = pixelOf(*blend);
         *pixel = Blended(*pixel, blend->Factor);
     }
     return true;
@@ -131,20 +162,35 @@ SmoothStamps::Stamp SmoothStamps::Learn(const QPoint* points, int count)
     // Nothing drawn, or drawn out to the scratch image's edge: left to Qt.
     if (learnt.empty() || left == 0 || top == 0 || right == Side - 1 || bottom == Side - 1)
         return stamp;
-    // Kept only where the multipliers give exactly what Qt gives on other backgrounds too.
-    for (const QRgb background : CheckBackgrounds) {
-        DrawOnScratch(points, count, background);
-        std::size_t next = 0;
-        for (int y = 0; y < Side; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
-            for (int x = 0; x < Side; ++x) {
-                QRgb expected = background;
-                if (next < learnt.size() && learnt[next].Dx == x - Middle && learnt[next].Dy == y - Middle)
-                    expected = Blended(background, learnt[next++].Factor);
-                if (line[x] != expected)
-                    return stamp;
+    // Kept where the multipliers, or else the tables, give exactly what Qt gives on other
+    // backgrounds too.
+    const auto givesQtsPicture = [&](const auto& blendOf) {
+        for (const QRgb background : CheckBackgrounds) {
+            DrawOnScratch(points, count, background);
+            std::size_t next = 0;
+            for (int y = 0; y < Side; ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(scratch_.constScanLine(y));
+                for (int x = 0; x < Side; ++x) {
+                    QRgb expected = background;
+                    if (next < learnt.size() && learnt[next].Dx == x - Middle && learnt[next].Dy == y - Middle)
+                        expected = blendOf(background, next++);
+                    if (line[x] != expected)
+                        return false;
+                }
             }
         }
+        return true;
+    };
+    if (!givesQtsPicture([&](QRgb background, std::size_t i) { return Blended(background, learnt[i].Factor); })) {
+        if (!ToAndFroBetweenNeighbours(points, count))
+            return stamp;
+        std::vector<Table> tables = LearnTables(points, count, learnt);
+        if (tables.empty() ||
+            !givesQtsPicture([&](QRgb background, std::size_t i) { return Through(background, tables[i]); }))
+            return stamp;
+        stamp.Tabled = true;
+        stamp.FirstTable = static_cast<std::uint32_t>(tables_.size());
+        tables_.insert(tables_.end(), tables.begin(), tables.end());
     }
     stamp.Count = static_cast<std::uint16_t>(learnt.size());
     stamp.Left = static_cast<std::int8_t>(left - Middle);
@@ -154,6 +200,51 @@ SmoothStamps::Stamp SmoothStamps::Learn(const QPoint* points, int count)
     stamp.Usable = true;
     blends_.insert(blends_.end(), learnt.begin(), learnt.end());
     return stamp;
+}
+
+std::vector<SmoothStamps::Table> SmoothStamps::LearnTables(const QPoint* points, int count,
+                                                          const std::vector<Blend>& learnt)
+{
+    // The shape drawn once in each of 256 cells, cell v filled with grey v.
+    if (greys_.isNull())
+        greys_ = QImage(GreyCells * Side, GreyCells * Side, QImage::Format_RGB32);
+    for (int y = 0; y < greys_.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(greys_.scanLine(y));
+        for (int x = 0; x < greys_.width(); ++x)
+            line[x] = Grey(y / Side * GreyCells + x / Side);
+    }
+    {
+        QPainter painter(&greys_);
+        UseMapStyle(painter, *style_, MapShapes::Polylines);
+        QPoint moved[MaxPoints];
+        for (int cell = 0; cell < 256; ++cell) {
+            const QPoint shift = QPoint(cell % GreyCells * Side + Middle, cell / GreyCells * Side + Middle) - points[0];
+            for (int i = 0; i < count; ++i)
+                moved[i] = points[i] + shift;
+            DrawPart(painter, moved, count, false, *style_);
+        }
+    }
+    // Each pixel learnt on white must stay grey in every cell, and every other pixel untouched.
+    std::vector<Table> tables(learnt.size());
+    for (int cell = 0; cell < 256; ++cell) {
+        const QRgb background = Grey(cell);
+        std::size_t next = 0;
+        for (int y = 0; y < Side; ++y) {
+            const auto* line =
+                reinterpret_cast<const QRgb*>(greys_.constScanLine(cell / GreyCells * Side + y)) + cell % GreyCells * Side;
+            for (int x = 0; x < Side; ++x) {
+                const QRgb pixel = line[x];
+                if (next < learnt.size() && learnt[next].Dx == x - Middle && learnt[next].Dy == y - Middle) {
+                    if (pixel != Grey(static_cast<int>(pixel & 0xFF)))
+                        return {};
+                    tables[next++][static_cast<std::size_t>(cell)] = static_cast<std::uint8_t>(pixel & 0xFF);
+                } else if (pixel != background) {
+                    return {};
+                }
+            }
+        }
+    }
+    return tables;
 }
 
 } // namespace quenby

@@ -145,23 +145,35 @@ TEST(ParallelMapPainter, PaintsSpecksAndRecordsWithWrongBoxesAsMapPainterDoes)
 }
 
 // A record whose box falls on two neighbouring pixels is drawn from its box alone when its one
-// part goes back and forth between them; a record of two parts, or whose box is larger than its
-// points, is not, nor is one drawn smooth (Qt blends a smoothed line going back and forth more
-// than once). Every kind in each picture, some of each on one pixel, two or more, at the ratios
-// whose polylines take the one-pixel pen and at those that do not.
+// part goes back and forth between them, and smoothed from its first and last points, or the
+// first few times it goes back and forth; a record of two parts, or whose box is larger than
+// its points, is not. Every kind in each picture, some of each on one pixel, two or more, going
+// back and forth up to hundreds of points apart, at the ratios whose polylines take the
+// one-pixel pen and at those that do not.
 TEST(ParallelMapPainter, PaintsRecordsBetweenTwoPixelsAsMapPainterDoes)
 {
     enum class Kind { BackAndForth, TwoParts, LargerBox, OnePoint };
+    // Points of a record, and how many of them in a row lie at one end before it goes to the other.
+    struct Course {
+        int points;
+        int run;
+    };
+    const Course courses[] = {{2, 1},  {3, 1},  {4, 1},  {5, 1},   {6, 1},    {7, 1},    {8, 1},    {9, 1},
+                              {10, 1}, {11, 1}, {13, 1}, {16, 2},  {17, 3},   {500, 97}, {500, 101}, {1001, 99}};
     MainFileBuilder file;
     for (int i = 0; i < 8000; ++i) {
         const double x = 40.0 * (i * 7919 % 8000) / 8000, y = 20.0 * (i * 104729 % 8009) / 8009;
         // Across, up and down, or both; about half a pixel of the fitted view to a few.
         const double size = 0.01 + 0.01 * (i % 7);
         const double dx = i % 3 == 1 ? 0.0 : size, dy = i % 3 == 0 ? 0.0 : size * 0.7;
+        const Kind kind = static_cast<Kind>(i % 4);
+        Course course = courses[i / 4 % 16];
+        if (kind != Kind::BackAndForth && course.points > 20)
+            course = {2 + i % 6, 1};
         std::vector<XY> points;
-        for (int k = 0; k < 2 + (i / 4) % 6; ++k)
-            points.push_back(k % 2 ? XY{x + dx, y + dy} : XY{x + 0.001 * (k % 3) * dx, y + 0.001 * (k % 3) * dy});
-        switch (static_cast<Kind>(i % 4)) {
+        for (int k = 0; k < course.points; ++k)
+            points.push_back(k / course.run % 2 ? XY{x + dx, y + dy} : XY{x + 0.001 * (k % 3) * dx, y + 0.001 * (k % 3) * dy});
+        switch (kind) {
         case Kind::BackAndForth:
             file.Polyline({0}, points);
             break;

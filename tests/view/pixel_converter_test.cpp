@@ -112,5 +112,45 @@ TEST(PixelConverter, RandomViewsAndPointsAgreeAndPartsDropTheSameRepeats)
     }
 }
 
+// Where neighbouring columns and rows part, against a walk over every map unit between: at
+// scales whose products land on whole numbers or a hair beside them, where a pixel is a few map
+// units wide (no guess is needed) or millions (the guess must be right to the unit).
+TEST(PixelConverter, FindsWhereNeighbouringColumnsAndRowsPart)
+{
+    std::mt19937_64 random(7);
+    const double scales[] = {0.3, 0.1, 1.0 / 3, 0.5, 0.25, 0.000643, 0.000643 * 1.25, 0.099, 1e-6, 2.5e-6};
+    const TRect views[] = {{0, 1000, 1000, 0}, {-777, 517496, 999222, -17496}, {123456, -50, 130000, -7000}};
+    for (const double scale : scales)
+        for (const TRect& view : views) {
+            const ScreenMapping mapping = MappingOf(view, scale, 344);
+            const PixelConverter pixels(mapping);
+            const auto unitsPerPixel = static_cast<std::int32_t>(1 / scale);
+            std::uniform_int_distribution<std::int32_t> offset(-3 * unitsPerPixel, 3 * unitsPerPixel);
+            for (int round = 0; round < 20; ++round) {
+                // A range over two neighbouring columns (rows), its ends up to a pixel from where
+                // they part.
+                const std::int32_t x = view.Left + offset(random);
+                const int column = pixels({x, 0}).x() + 1;
+                std::int32_t expectedX = x;
+                while (pixels({expectedX, 0}).x() < column)
+                    ++expectedX;
+                const std::int32_t lowX = expectedX - 1 - round % 4 * unitsPerPixel / 4;
+                const std::int32_t highX = expectedX + round % 3 * unitsPerPixel / 3;
+                ASSERT_EQ(pixels.FirstXOfColumn(column, lowX, highX), expectedX)
+                    << "scale " << scale << ", column " << column << " between " << lowX << " and " << highX;
+
+                const std::int32_t y = view.Bottom + offset(random);
+                const int row = pixels({0, y}).y() + 1;
+                std::int32_t expectedY = y;
+                while (pixels({0, expectedY}).y() < row)
+                    --expectedY;
+                const std::int32_t lowY = expectedY - round % 3 * unitsPerPixel / 3;
+                const std::int32_t highY = expectedY + 1 + round % 4 * unitsPerPixel / 4;
+                ASSERT_EQ(pixels.LastYOfRow(row, lowY, highY), expectedY)
+                    << "scale " << scale << ", row " << row << " between " << lowY << " and " << highY;
+            }
+        }
+}
+
 } // namespace
 } // namespace quenby
