@@ -5,6 +5,7 @@
 #include "map_style.h"
 #include "marker_layer.h"
 #include "pixel_converter.h"
+#include "record_pixels.h"
 #include "smooth_stamps.h"
 
 #include <QImage>
@@ -120,101 +121,16 @@ bool AppendPart(std::span<const TPoint> part, const PixelConverter& pixels, cons
     return true;
 }
 
-// Where a record's points fall, found from its bounds alone.
-enum class RecordPixels {
-    One,     // on one box pixel: no mark (no part keeps two pixels)
-    Two,     // one part going to and fro between two neighbouring pixels, touching both
-    Unknown, // its points must be converted
-};
-
-// Seen from far away most records of a big file fall on one pixel or two, and this is found
-// without converting their points: the box pixel of a map point never decreases along x and
-// never increases along y, so every point inside a record's bounds falls between the pixels of
-// the bounds' corners. The bounds come from the file, unchecked: the list checked the points
-// against them when it took the record in. When the corners fall on two neighbouring pixels and
-// the points reach both edges across them, the record's one part goes to and fro between those
-// two pixels (twoPixels: for pictures whose polylines take the one-pixel pen).
-RecordPixels PixelsOf(const TPolyRec& record, const PixelConverter& pixels, bool twoPixels, QPoint& a, QPoint& b)
-{
-    if (!record.PointsWithinBounds)
-        return RecordPixels::Unknown;
-    const TRect& bounds = record.Bounds;
-    a = pixels({bounds.Left, bounds.Top});
-    b = pixels({bounds.Right, bounds.Bottom});
-    if (a == b)
-        return RecordPixels::One;
-    if (!twoPixels || record.Parts.size() != 1 || record.Parts[0] != 0)
-        return RecordPixels::Unknown;
-    const bool across = a.y() == b.y() && b.x() == a.x() + 1 && record.PointsReachLeftAndRight;
-    const bool upDown = a.x() == b.x() && b.y() == a.y() + 1 && record.PointsReachBottomAndTop;
-    return across || upDown ? RecordPixels::Two : RecordPixels::Unknown;
-}
-
-// Of a line to and fro between two neighbouring pixels, what the one-pixel pen draws depends on
-// its number of pixels n alone: drawn sharp, every n gives the one segment between the two;
-// smoothed, every even n gives the segment from its first pixel to its last, and every odd n
-// from ToAndFroLimit on gives what ToAndFroLimit pixels give (Qt blends the pixels it covers
-// again on each pass until that many). So a sharp course is drawn without its points, an even
-// smoothed one from its first and last, and an odd one from the count of its passes, counted
-// up to ToAndFroLimit.
-constexpr std::size_t ToAndFroLimit = 9;
-constexpr std::size_t ToAndFroSlice = 256; // points between two looks at the count
-
-// How many pixels a part going to and fro between the neighbouring pixels a and b keeps, up to
-// ToAndFroLimit: one more than the times its points go from one pixel to the other. A point's
-// pixel is told by one coordinate against where the two pixels part, found once.
-std::size_t PixelsToAndFro(const TPolyRec& record, QPoint a, QPoint b, const PixelConverter& pixels,
-                           const PaintStop& stop, bool& stopped)
-{
-    const TRect& bounds = record.Bounds;
-    // Across, b is right of a; up and down, b is below a.
-    const bool across = a.y() == b.y();
-    const std::int32_t from = across ? pixels.FirstXOfColumn(b.x(), bounds.Left, bounds.Right)
-                                     : pixels.LastYOfRow(b.y(), bounds.Bottom, bounds.Top);
-    const auto onB = [&](const TPoint& p) { return across ? p.X >= from : p.Y <= from; };
-    const std::span<const TPoint> points = record.Points;
-    std::size_t changes = 0;
-    bool last = onB(points.front());
-    for (std::size_t at = 0; at < points.size() && changes + 1 < ToAndFroLimit; at += ToAndFroSlice) {
-        if (at % PointsPerLook == 0 && at > 0 && stop.Due()) {
-            stopped = true;
-            return 0;
-        }
-        for (const TPoint& p : points.subspan(at, std::min(ToAndFroSlice, points.size() - at))) {
-            const bool side = onB(p);
-            changes += side != last;
-            last = side;
-        }
-    }
-    return std::min(changes + 1, ToAndFroLimit);
-}
-
-// Appends the course of record, going to and fro between the neighbouring pixels a and b, as
-// the polyline that draws as it does; false when the stop came first.
+// Appends the polyline that draws as record does, a record going to and fro between the
+// neighbouring pixels a and b; false when the stop came first.
 bool AppendToAndFro(const TPolyRec& record, QPoint a, QPoint b, bool smooth, const PixelConverter& pixels,
                     const PaintStop& stop, ConvertedRun& out)
 {
-    const std::span<const TPoint> part = record.Points;
-    QPoint first = a, last = b;
-    if (smooth) {
-        first = pixels(part.front());
-        last = pixels(part.back());
-    }
-    if (first != last) {
-        out.Points.push_back(first);
-        out.Points.push_back(last);
-        out.PartSizes.push_back(2);
-        return true;
-    }
-    // Both ends on one pixel: an odd number of pixels.
-    bool stopped = false;
-    const std::size_t n = PixelsToAndFro(record, a, b, pixels, stop, stopped);
-    if (stopped)
+    ToAndFroCourse course;
+    const std::size_t n = CourseToAndFro(record, a, b, smooth, pixels, stop, course);
+    if (n == 0)
         return false;
-    const QPoint other = first == a ? b : a;
-    QPoint* room = out.Points.Room(n);
-    for (std::size_t i = 0; i < n; ++i)
-        room[i] = i % 2 == 0 ? first : other;
+    std::copy_n(course.begin(), n, out.Points.Room(n));
     out.Points.Commit(n);
     out.PartSizes.push_back(static_cast<int>(n));
     return true;
