@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 namespace quenby {
@@ -24,5 +25,8 @@ struct PaintStop {
     }
     bool Due() const { return FlagRaised() || DeadlinePassed(); }
 };
+
+// Points of one part a painter goes through between two looks at its stop.
+inline constexpr std::size_t PointsPerLook = 4096;
 
 } // namespace quenby

@@ -34,7 +34,6 @@ constexpr int SlotCount = 8;          // runs converted ahead of the drawing, at
 constexpr int RunsForHelpers = 4;     // lists of fewer runs are painted by the calling thread alone
 constexpr int FlagInterval = 64;      // records between two looks at the stop flag
 constexpr int DeadlineInterval = 1024; // records between two looks at the clock
-constexpr std::size_t PointsPerLook = 4096; // points of one part between two looks at the stop
 
 // Box pixels, grown without filling the room first: nearly all of it is written at once.
 class PointBuffer {

@@ -119,6 +119,8 @@ public:
 
 private:
     static constexpr double Largest = 16777216.0; // 2^24
+    static constexpr double Margin = 1.0 / 16777216.0;
+    static constexpr double Unknown = std::numeric_limits<double>::quiet_NaN(); // near nothing
 
     // The least v in (low, high] with reached(v), where reached(low) is false, reached(high)
     // true, and reached never turns false again as v grows; guess is where it is likely.
@@ -139,8 +141,6 @@ private:
         }
         return high;
     }
-    static constexpr double Margin = 1.0 / 16777216.0;
-    static constexpr double Unknown = std::numeric_limits<double>::quiet_NaN(); // near nothing
 
     [[gnu::noinline]] QPoint Exactly(TPoint p) const
     {

@@ -8,8 +8,7 @@ namespace quenby {
 
 namespace {
 
-constexpr std::size_t PassesSlice = 256;   // points between two looks at the count of passes
-constexpr std::size_t PointsPerLook = 4096; // points between two looks at the stop
+constexpr std::size_t PassesSlice = 256; // points between two looks at the count of passes
 
 // How many pixels a part going to and fro between the neighbouring pixels a and b keeps, up to
 // ToAndFroLimit: one more than the times its points go from one pixel to the other; 0 when the
