@@ -146,6 +146,20 @@ struct MarkingRecord {
 // records between them leave none).
 constexpr int LookAhead = 32;
 
+// Asks memory for the first lines of points, up to AskedLines of them: converting the points,
+// or counting a smoothed record's passes, waits on memory far more than it computes, and asked
+// for the records ahead at once they arrive together. Always inlined: GCC takes a function that
+// only prefetches for one without effect, and drops the calls to it.
+constexpr std::size_t CacheLine = 64;
+constexpr std::size_t AskedLines = 16;
+[[gnu::always_inline]] inline void AskForPoints(std::span<const TPoint> points)
+{
+    const auto* line = reinterpret_cast<const char*>(points.data());
+    const auto* const end = reinterpret_cast<const char*>(points.data() + points.size());
+    for (std::size_t i = 0; line < end && i < AskedLines; line += CacheLine, ++i)
+        __builtin_prefetch(line);
+}
+
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping, bool twoPixels,
                   const PaintStop& stop, ConvertedRun& out)
 {
@@ -169,7 +183,7 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMa
                 next.Record = record;
                 ++found;
                 if (next.Pixels == RecordPixels::Unknown || smooth)
-                    __builtin_prefetch(record->Points.data());
+                    AskForPoints(record->Points);
                 if (next.Pixels == RecordPixels::Two && smooth)
                     __builtin_prefetch(&record->Points.back());
             }
