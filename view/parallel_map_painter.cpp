@@ -102,8 +102,10 @@ bool StopDue(const PaintStop& stop, int index)
 // Appends the box pixels of part to out, dropping a point that falls on the pixel of the point
 // kept before it. A part that keeps fewer than MinDrawnPixels points leaves no mark and is not
 // appended. A long part is converted in slices with a look at the stop between them, so that a
-// record of millions of points is given up too; false then.
-bool AppendPart(std::span<const TPoint> part, const PixelConverter& pixels, const PaintStop& stop, ConvertedRun& out)
+// record of millions of points is given up too; false then. pixels: a PixelConverter, or the
+// SquarePixels of the part's record.
+template <class Pixels>
+bool AppendPart(std::span<const TPoint> part, const Pixels& pixels, const PaintStop& stop, ConvertedRun& out)
 {
     QPoint* room = out.Points.Room(part.size());
     const std::span<const TPoint> first = part.first(std::min(part.size(), PointsPerLook));
@@ -182,7 +184,7 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMa
                     continue;
                 next.Record = record;
                 ++found;
-                if (next.Pixels == RecordPixels::Unknown || smooth)
+                if (next.Pixels != RecordPixels::Two || smooth)
                     AskForPoints(record->Points);
                 if (next.Pixels == RecordPixels::Two && smooth)
                     __builtin_prefetch(&record->Points.back());
@@ -191,6 +193,13 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMa
                 if (m.Pixels == RecordPixels::Two) {
                     if (!AppendToAndFro(*m.Record, m.A, m.B, smooth, pixels, stop, out))
                         return;
+                    continue;
+                }
+                if (m.Pixels == RecordPixels::Square) {
+                    const SquarePixels square(m.Record->Bounds, m.A, m.B, pixels);
+                    for (const std::span<const TPoint> part : m.Record->ValidParts())
+                        if (!AppendPart(part, square, stop, out))
+                            return;
                     continue;
                 }
                 for (const std::span<const TPoint> part : m.Record->ValidParts())

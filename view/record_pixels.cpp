@@ -49,12 +49,36 @@ RecordPixels PixelsOf(const TPolyRec& record, const PixelConverter& pixels, bool
     b = pixels({bounds.Right, bounds.Bottom});
     if (a == b)
         return RecordPixels::One;
-    if (!twoPixels || record.Parts.size() != 1 || record.Parts[0] != 0)
-        return RecordPixels::Unknown;
-    const bool across = a.y() == b.y() && b.x() == a.x() + 1 && record.PointsReachLeftAndRight;
-    const bool upDown = a.x() == b.x() && b.y() == a.y() + 1 && record.PointsReachBottomAndTop;
-    return across || upDown ? RecordPixels::Two : RecordPixels::Unknown;
+    if (b.x() - a.x() <= 1 && b.y() - a.y() <= 1) {
+        const bool across = a.y() == b.y() && record.PointsReachLeftAndRight;
+        const bool upDown = a.x() == b.x() && record.PointsReachBottomAndTop;
+        const bool two = twoPixels && (across || upDown) && record.Parts.size() == 1 && record.Parts[0] == 0;
+        return two ? RecordPixels::Two : RecordPixels::Square;
+    }
+    return RecordPixels::Unknown;
 }
+
+SquarePixels::SquarePixels(const TRect& bounds, QPoint a, QPoint b, const PixelConverter& pixels)
+    : left_(a.x()), right_(b.x()), high_(a.y()), low_(b.y())
+{
+    if (right_ != left_)
+        firstXRight_ = pixels.FirstXOfColumn(right_, bounds.Left, bounds.Right);
+    if (low_ != high_)
+        lastYLow_ = pixels.LastYOfRow(low_, bounds.Bottom, bounds.Top);
+}
+
+std::size_t SquarePixels::AppendPart(std::span<const TPoint> points, QPoint* out, std::size_t kept) const
+{
+    QPoint last = out[kept - 1];
+    for (const TPoint p : points) {
+        const QPoint q = (*this)(p);
+        out[kept] = q;
+        kept += q != last;
+        last = q;
+    }
+    return kept;
+}
+
 
 std::size_t CourseToAndFro(const TPolyRec& record, QPoint a, QPoint b, bool smooth, const PixelConverter& pixels,
                            const PaintStop& stop, ToAndFroCourse& course)

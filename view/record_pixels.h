@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 namespace quenby {
 
@@ -16,6 +18,7 @@ namespace quenby {
 enum class RecordPixels {
     One,     // on one box pixel: no mark (no part keeps two pixels)
     Two,     // one part going to and fro between two neighbouring pixels, touching both
+    Square,  // within the 2 × 2 pixels from a to b: its points are placed by SquarePixels
     Unknown, // its points must be converted
 };
 
@@ -26,7 +29,35 @@ enum class RecordPixels {
 // points against them when it took the record in. When the corners fall on two neighbouring
 // pixels and the points reach both edges across them, the record's one part goes to and fro
 // between those two pixels (twoPixels: asked for pictures whose polylines take the one-pixel pen).
+// Any other record whose corners fall within 2 × 2 pixels is Square.
 RecordPixels PixelsOf(const TPolyRec& record, const PixelConverter& pixels, bool twoPixels, QPoint& a, QPoint& b);
+
+// Places the points of a record within the 2 × 2 pixels from a (top left) to b (bottom right),
+// or two of them, on the pixels PixelConverter gives them, by comparing each coordinate with
+// where the columns and the rows part, found once for the record: seen from near enough that
+// records no longer fall on one pixel, most of them lie on a few, and a comparison costs far
+// less than converting.
+class SquarePixels {
+public:
+    SquarePixels(const TRect& bounds, QPoint a, QPoint b, const PixelConverter& pixels);
+
+    QPoint operator()(TPoint p) const
+    {
+        return QPoint(p.X >= firstXRight_ ? right_ : left_, p.Y <= lastYLow_ ? low_ : high_);
+    }
+    // As PixelConverter's, for the points of the record.
+    std::size_t AppendPart(std::span<const TPoint> points, QPoint* out, std::size_t kept) const;
+    std::size_t ConvertPart(std::span<const TPoint> points, QPoint* out) const
+    {
+        out[0] = (*this)(points[0]);
+        return AppendPart(points.subspan(1), out, 1);
+    }
+
+private:
+    std::int32_t firstXRight_ = 0; // the least X on the right column
+    std::int32_t lastYLow_ = 0;    // the greatest Y on the lower row
+    int left_, right_, high_, low_;
+};
 
 // Of a line to and fro between two neighbouring pixels, what the one-pixel pen draws depends on
 // its number of pixels n alone: drawn sharp, every n gives the one segment between the two;
