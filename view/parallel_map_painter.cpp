@@ -162,10 +162,10 @@ constexpr std::size_t AskedLines = 16;
         __builtin_prefetch(line);
 }
 
-void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping, bool twoPixels,
-                  const PaintStop& stop, ConvertedRun& out)
+void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,
+                  const PixelEdges& edges, bool twoPixels, const PaintStop& stop, ConvertedRun& out)
 {
-    const PixelConverter pixels(mapping);
+    const PixelConverter pixels(mapping, &edges);
     const bool smooth = mapping.Style.Smooth;
     std::array<MarkingRecord, LookAhead> marking;
     for (int i = first; i < last;) {
@@ -446,6 +446,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     // Polylines drawn with the one-pixel pen (widened afterwards or not), sharp or smooth; a
     // record going to and fro between two pixels is drawn as a short course that draws alike.
     const bool onePixelPolylines = shape == Shape::Polylines && OutlinePen(mapping.Style).widthF() == 0;
+    const PixelEdges edges = polys ? PixelConverter(mapping).Edges(mapping.Width, mapping.Height) : PixelEdges{};
     const auto convert = [&](int run, ConvertedRun& out) {
         out.Points.clear();
         out.PartSizes.clear();
@@ -453,7 +454,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         const int first = run * RecordsPerRun;
         const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + RecordsPerRun, count));
         if (polys)
-            ConvertPolys(*polys, first, last, mapping, onePixelPolylines, stop, out);
+            ConvertPolys(*polys, first, last, mapping, edges, onePixelPolylines, stop, out);
         else
             ConvertPoints(*layers.Points(), first, last, mapping, stop, out);
     };

@@ -11,12 +11,22 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace quenby {
+
+// Where each column and each row of a picture begins in map units, found once for a paint by
+// PixelConverter::Edges and looked up by the converters given them: records within a few pixels
+// ask for them by the hundred thousand.
+struct PixelEdges {
+    std::vector<std::int64_t> FirstX; // [c]: the least X on column c or right of it, c = 0..width
+    std::vector<std::int64_t> LastY;  // [r]: the greatest Y on row r or below it, r = 0..height
+    static constexpr std::int64_t Unfound = std::numeric_limits<std::int64_t>::min();
+};
 
 // Places map points on the pixels ScreenMapping::ToScreen gives them, without its extended
 // precision for nearly every point. ToScreen cuts the product of a point's offset from the view's
@@ -28,8 +38,9 @@ namespace quenby {
 // take ToScreen itself.
 class PixelConverter {
 public:
-    explicit PixelConverter(const ScreenMapping& mapping)
-        : mapping_(mapping), left_(mapping.View.Left), bottom_(mapping.View.Bottom), scale_(mapping.Scale),
+    // edges: of the same mapping, or none; it must outlive the converter.
+    explicit PixelConverter(const ScreenMapping& mapping, const PixelEdges* edges = nullptr)
+        : mapping_(mapping), edges_(edges), left_(mapping.View.Left), bottom_(mapping.View.Bottom), scale_(mapping.Scale),
           height_(mapping.Height)
     {
     }
@@ -94,14 +105,20 @@ public:
         return AppendPart(points.subspan(1), out, 1);
     }
 
+    // Where the columns 0..columns and the rows 0..rows begin, for converters of the same mapping.
+    PixelEdges Edges(int columns, int rows) const;
+
     // Where two neighbouring columns part: the least X in (low, high] whose pixel lies in column
     // or right of it, given that low's lies left of column and high's does not. A pixel's column
     // depends on X alone and never decreases as X grows.
     std::int32_t FirstXOfColumn(std::int32_t column, std::int32_t low, std::int32_t high) const
     {
+        if (edges_ && column >= 0 && static_cast<std::size_t>(column) < edges_->FirstX.size())
+            if (const std::int64_t x = edges_->FirstX[static_cast<std::size_t>(column)]; x > low && x <= high)
+                return static_cast<std::int32_t>(x);
         const double guess = static_cast<double>(left_) + column / scale_;
         return static_cast<std::int32_t>(FirstFrom(low, high, guess, [&](std::int64_t x) {
-            return (*this)({static_cast<std::int32_t>(x), 0}).x() >= column;
+            return ColumnOf(x) >= column;
         }));
     }
 
@@ -110,10 +127,13 @@ public:
     // alone and never increases as Y grows.
     std::int32_t LastYOfRow(std::int32_t row, std::int32_t low, std::int32_t high) const
     {
+        if (edges_ && row >= 0 && static_cast<std::size_t>(row) < edges_->LastY.size())
+            if (const std::int64_t y = edges_->LastY[static_cast<std::size_t>(row)]; y >= low && y < high)
+                return static_cast<std::int32_t>(y);
         // The first -Y in (-high, -low] on row or below.
         const double guess = -(static_cast<double>(bottom_) + (height_ - row + 1) / scale_);
         return static_cast<std::int32_t>(-FirstFrom(-std::int64_t{high}, -std::int64_t{low}, guess, [&](std::int64_t y) {
-            return (*this)({0, static_cast<std::int32_t>(-y)}).y() >= row;
+            return RowOf(-y) >= row;
         }));
     }
 
@@ -140,6 +160,22 @@ private:
             (reached(middle) ? high : low) = middle;
         }
         return high;
+    }
+
+    // The column of X and the row of Y, whatever the other coordinate (X within int32).
+    int ColumnOf(std::int64_t x) const
+    {
+        std::int32_t cut;
+        if (Cut(static_cast<double>(x - left_) * scale_, cut))
+            return cut;
+        return Exactly({static_cast<std::int32_t>(x), static_cast<std::int32_t>(bottom_)}).x();
+    }
+    int RowOf(std::int64_t y) const
+    {
+        std::int32_t cut;
+        if (Cut(static_cast<double>(y - bottom_) * scale_, cut))
+            return height_ - cut;
+        return Exactly({static_cast<std::int32_t>(left_), static_cast<std::int32_t>(y)}).y();
     }
 
     [[gnu::noinline]] QPoint Exactly(TPoint p) const
@@ -205,6 +241,7 @@ private:
     }
 
     const ScreenMapping& mapping_;
+    const PixelEdges* edges_;
     std::int64_t left_;
     std::int64_t bottom_;
     double scale_;

@@ -152,5 +152,35 @@ TEST(PixelConverter, FindsWhereNeighbouringColumnsAndRowsPart)
         }
 }
 
+// Where every column and row of a picture begins, found once for a paint: each edge's unit on
+// its column (row) and the unit before it on the one before, at the scales above and where a map
+// unit spans several pixels (some columns then begin at the same unit).
+TEST(PixelConverter, FindsWhereEveryColumnAndRowOfThePictureBegins)
+{
+    const double scales[] = {0.3, 1.0 / 3, 0.25, 0.000643, 0.000643 * 1.25, 1e-6, 2.5, 7.0};
+    const TRect views[] = {{0, 1000, 1000, 0}, {-777, 517496, 999222, -17496}, {123456, -50, 130000, -7000}};
+    for (const double scale : scales)
+        for (const TRect& view : views) {
+            const ScreenMapping mapping = MappingOf(view, scale, 344);
+            const PixelConverter pixels(mapping);
+            const PixelEdges edges = pixels.Edges(643, 344);
+            ASSERT_EQ(edges.FirstX.size(), 644u);
+            ASSERT_EQ(edges.LastY.size(), 345u);
+            const auto at = [&](std::int64_t x, std::int64_t y) {
+                return Expected(mapping, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+            };
+            for (int column = 0; column <= 643; ++column) {
+                const std::int64_t x = edges.FirstX[static_cast<std::size_t>(column)];
+                ASSERT_GE(at(x, view.Bottom).x(), column) << "scale " << scale << ", column " << column;
+                ASSERT_LT(at(x - 1, view.Bottom).x(), column) << "scale " << scale << ", column " << column;
+            }
+            for (int row = 0; row <= 344; ++row) {
+                const std::int64_t y = edges.LastY[static_cast<std::size_t>(row)];
+                ASSERT_GE(at(view.Left, y).y(), row) << "scale " << scale << ", row " << row;
+                ASSERT_LT(at(view.Left, y + 1).y(), row) << "scale " << scale << ", row " << row;
+            }
+        }
+}
+
 } // namespace
 } // namespace quenby

@@ -37,7 +37,10 @@ TEST(SquarePixels, PlaceEveryPointOfTheirBoxWhereTheViewTransformDoes)
             mapping.Scale = scale;
             mapping.Width = 643;
             mapping.Height = 344;
+            // Each record's edges found for it, and looked up in those found for the picture.
             const PixelConverter pixels(mapping);
+            const PixelEdges edges = pixels.Edges(mapping.Width, mapping.Height);
+            const PixelConverter withEdges(mapping, &edges);
             const auto unitsPerPixel = static_cast<std::int32_t>(1 / scale);
             std::uniform_int_distribution<std::int32_t> offset(-3 * unitsPerPixel, 3 * unitsPerPixel);
             for (int round = 0; round < 30; ++round) {
@@ -77,8 +80,10 @@ TEST(SquarePixels, PlaceEveryPointOfTheirBoxWhereTheViewTransformDoes)
                 columns += a.x() == b.x();
                 rows += a.y() == b.y();
                 const SquarePixels square(box, a, b, pixels);
+                const SquarePixels looked(box, a, b, withEdges);
                 const auto place = [&](TPoint p) {
                     ASSERT_EQ(square(p), Expected(mapping, p)) << "scale " << scale << " at " << p.X << ", " << p.Y;
+                    ASSERT_EQ(looked(p), Expected(mapping, p)) << "scale " << scale << " at " << p.X << ", " << p.Y;
                 };
                 const auto walk = [&](std::int32_t from, std::int32_t to, std::int32_t near, auto pointAt) {
                     const std::int64_t step = std::max<std::int64_t>(1, (std::int64_t{to} - from) / 500);
