@@ -79,7 +79,6 @@ std::size_t SquarePixels::AppendPart(std::span<const TPoint> points, QPoint* out
     return kept;
 }
 
-
 std::size_t CourseToAndFro(const TPolyRec& record, QPoint a, QPoint b, bool smooth, const PixelConverter& pixels,
                            const PaintStop& stop, ToAndFroCourse& course)
 {
