@@ -195,16 +195,17 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMa
                         return;
                     continue;
                 }
-                if (m.Pixels == RecordPixels::Square) {
-                    const SquarePixels square(m.Record->Bounds, m.A, m.B, pixels);
+                const auto appendParts = [&](const auto& placed) {
                     for (const std::span<const TPoint> part : m.Record->ValidParts())
-                        if (!AppendPart(part, square, stop, out))
-                            return;
-                    continue;
-                }
-                for (const std::span<const TPoint> part : m.Record->ValidParts())
-                    if (!AppendPart(part, pixels, stop, out))
-                        return;
+                        if (!AppendPart(part, placed, stop, out))
+                            return false;
+                    return true;
+                };
+                const bool appended = m.Pixels == RecordPixels::Square
+                                          ? appendParts(SquarePixels(m.Record->Bounds, m.A, m.B, pixels))
+                                          : appendParts(pixels);
+                if (!appended)
+                    return;
             }
         }
     }

@@ -12,17 +12,13 @@ constexpr std::size_t PassesSlice = 256; // points between two looks at the coun
 
 // How many pixels a part going to and fro between the neighbouring pixels a and b keeps, up to
 // ToAndFroLimit: one more than the times its points go from one pixel to the other; 0 when the
-// stop came first. A point's pixel is told by one coordinate against where the two pixels
-// part, found once.
+// stop came first. A point's pixel is told by the one coordinate that differs between the two.
 std::size_t PixelsToAndFro(const TPolyRec& record, QPoint a, QPoint b, const PixelConverter& pixels,
                            const PaintStop& stop)
 {
-    const TRect& bounds = record.Bounds;
-    // Across, b is right of a; up and down, b is below a.
+    const SquarePixels square(record.Bounds, a, b, pixels);
     const bool across = a.y() == b.y();
-    const std::int32_t from = across ? pixels.FirstXOfColumn(b.x(), bounds.Left, bounds.Right)
-                                     : pixels.LastYOfRow(b.y(), bounds.Bottom, bounds.Top);
-    const auto onB = [&](const TPoint& p) { return across ? p.X >= from : p.Y <= from; };
+    const auto onB = [&](const TPoint& p) { return across ? square(p).x() == b.x() : square(p).y() == b.y(); };
     const std::span<const TPoint> points = record.Points;
     std::size_t changes = 0;
     bool last = onB(points.front());

@@ -69,6 +69,7 @@ void SmoothStamps::Begin(QImage& target, PictureStyle style)
     if (style_ != style) {
         shapes_.Clear();
         blends_.clear();
+        tables_.clear();
         style_ = style;
     }
     target_ = &target;
