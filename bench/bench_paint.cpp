@@ -1,8 +1,9 @@
 // Painting the 1 GiB polyline data set into a 643 x 344 buffer, alternately in one run: at the
 // fitted view by one thread (MapPainter) and by two (ParallelMapPainter), against converting
 // every point to screen coordinates once, and zoomed in 8x and 64x about the centre by two
-// threads. The two painters' pictures are compared pixel for pixel. The cost of giving up a
-// two-thread paint: from the raising of the flag to the paint's return.
+// threads. The two painters' pictures are compared pixel for pixel. The first zoomed paint also
+// files where the records lie, once for the document; it is given apart. The cost of giving up
+// a two-thread paint: from the raising of the flag to the paint's return.
 #include "bench_data.h"
 #include "measure.h"
 
@@ -83,6 +84,7 @@ void PaintAgainstConvert(benchmark::State& state)
 
     for (auto _ : state) {
         std::vector<double> convert, fit, fit2, zoom8, zoom64;
+        double firstZoom8 = 0;
         bool identical = true;
         for (int round = 0; round <= Rounds; ++round) {
             const double c = Seconds([&] { benchmark::DoNotOptimize(ConvertAllPoints(layers, fitted)); });
@@ -91,8 +93,10 @@ void PaintAgainstConvert(benchmark::State& state)
             identical = identical && single == split;
             const double z8 = Seconds([&] { twoThreads.Paint(split, layers, Zoomed(fitted, 8)); });
             const double z64 = Seconds([&] { twoThreads.Paint(split, layers, Zoomed(fitted, 64)); });
-            if (round == 0)
+            if (round == 0) {
+                firstZoom8 = z8;
                 continue; // warm-up
+            }
             convert.push_back(c);
             fit.push_back(f);
             fit2.push_back(f2);
@@ -115,6 +119,7 @@ void PaintAgainstConvert(benchmark::State& state)
         state.counters["fitted2_ms"] = 1e3 * fit2Seconds;
         state.counters["zoom8_ms"] = 1e3 * Median(zoom8);
         state.counters["zoom64_ms"] = 1e3 * Median(zoom64);
+        state.counters["first_zoom8_ms"] = 1e3 * firstZoom8;
         state.counters["fitted1/convert"] = fitSeconds / Median(convert);
         state.counters["fitted1/convert_target"] = 2;
         state.counters["fitted2/fitted1"] = fit2Seconds / fitSeconds;

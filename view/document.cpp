@@ -16,6 +16,15 @@ Document::Document(std::unique_ptr<TESRIDataSet> dataSet)
       extent_(ExtentOf(layers_)),
       decoder_(dataSet_->Encoding())
 {
+    const TESRIPolyList* polys = nullptr;
+    if (layers_.Shown() == TESRIDataSet::Shown::Polygons)
+        polys = layers_.Shapes();
+    else if (layers_.Shown() == TESRIDataSet::Shown::Lines)
+        polys = layers_.Lines();
+    if (polys != nullptr && extent_) {
+        grid_ = std::make_unique<LazyRecordGrid>(polys, *extent_);
+        layers_ = layers_.WithGrid(grid_.get());
+    }
 }
 
 Document::~Document() = default;

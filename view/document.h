@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map_layers.h"
+#include "record_grid.h"
 
 #include "esri/dataset.h"
 #include "esri/geometry.h"
@@ -64,6 +65,7 @@ private:
     MapLayers layers_;
     std::optional<TRect> extent_;
     TextDecoder decoder_;
+    std::unique_ptr<LazyRecordGrid> grid_; // of the shown list, for views of a small part of it
 };
 
 } // namespace quenby

@@ -5,6 +5,7 @@
 #include "map_style.h"
 #include "marker_layer.h"
 #include "pixel_converter.h"
+#include "record_grid.h"
 #include "record_pixels.h"
 #include "smooth_stamps.h"
 
@@ -23,6 +24,7 @@
 #include <new>
 #include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quenby {
@@ -30,6 +32,7 @@ namespace quenby {
 namespace {
 
 constexpr int RecordsPerRun = 2048;
+constexpr int NearRecordsPerRun = 64; // at least, in the runs of the records near a view
 constexpr int SlotCount = 8;          // runs converted ahead of the drawing, at most
 constexpr int RunsForHelpers = 4;     // lists of fewer runs are painted by the calling thread alone
 constexpr int FlagInterval = 64;      // records between two looks at the stop flag
@@ -162,52 +165,107 @@ constexpr std::size_t AskedLines = 16;
         __builtin_prefetch(line);
 }
 
+// Records looked at ahead of converting them: those that leave a mark are noted, and the points
+// they need are asked of memory, until the noted records are converted together.
+class LookingAhead {
+public:
+    // edges: where the picture's columns and rows begin, or nullptr to search them for each record.
+    LookingAhead(const ScreenMapping& mapping, const PixelEdges* edges, bool twoPixels, const PaintStop& stop,
+                 ConvertedRun& out)
+        : mapping_(mapping), pixels_(mapping, edges), twoPixels_(twoPixels), smooth_(mapping.Style.Smooth),
+          stop_(stop), out_(out)
+    {
+    }
+
+    // Looks at record i of the list.
+    void LookAt(int i, const TPolyRec& record)
+    {
+        if (!mapping_.Shows(i, record.Bounds))
+            return;
+        MarkingRecord& next = marking_[found_];
+        next.Pixels = PixelsOf(record, pixels_, twoPixels_, next.A, next.B);
+        if (next.Pixels == RecordPixels::One)
+            return;
+        next.Record = &record;
+        ++found_;
+        if (next.Pixels != RecordPixels::Two || smooth_)
+            AskForPoints(record.Points);
+        if (next.Pixels == RecordPixels::Two && smooth_)
+            __builtin_prefetch(&record.Points.back());
+    }
+
+    // Converts the records noted since the last call, in the order they were looked at; false
+    // when the stop came first.
+    bool ConvertNoted()
+    {
+        const std::size_t found = std::exchange(found_, 0);
+        for (const MarkingRecord& m : std::span(marking_).first(found)) {
+            if (m.Pixels == RecordPixels::Two) {
+                if (!AppendToAndFro(*m.Record, m.A, m.B, smooth_, pixels_, stop_, out_))
+                    return false;
+                continue;
+            }
+            const auto appendParts = [&](const auto& placed) {
+                for (const std::span<const TPoint> part : m.Record->ValidParts())
+                    if (!AppendPart(part, placed, stop_, out_))
+                        return false;
+                return true;
+            };
+            const bool appended = m.Pixels == RecordPixels::Square
+                                      ? appendParts(SquarePixels(m.Record->Bounds, m.A, m.B, pixels_))
+                                      : appendParts(pixels_);
+            if (!appended)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const ScreenMapping& mapping_;
+    const PixelConverter pixels_;
+    const bool twoPixels_;
+    const bool smooth_;
+    const PaintStop& stop_;
+    ConvertedRun& out_;
+    std::array<MarkingRecord, LookAhead> marking_;
+    std::size_t found_ = 0;
+};
+
+// Converts records first..last - 1 of list into out.
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,
                   const PixelEdges& edges, bool twoPixels, const PaintStop& stop, ConvertedRun& out)
 {
-    const PixelConverter pixels(mapping, &edges);
-    const bool smooth = mapping.Style.Smooth;
-    std::array<MarkingRecord, LookAhead> marking;
+    LookingAhead ahead(mapping, &edges, twoPixels, stop, out);
     for (int i = first; i < last;) {
         const std::span<const TPolyRec> records = list.RecordsFrom(i);
         const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
         for (const TPolyRec* record = records.data(); i < end;) {
-            std::size_t found = 0;
-            for (const int ahead = std::min(end, i + LookAhead); i < ahead; ++i, ++record) {
+            for (const int looked = std::min(end, i + LookAhead); i < looked; ++i, ++record) {
                 if (StopDue(stop, i))
                     return;
-                if (!mapping.Shows(i, record->Bounds))
-                    continue;
-                MarkingRecord& next = marking[found];
-                next.Pixels = PixelsOf(*record, pixels, twoPixels, next.A, next.B);
-                if (next.Pixels == RecordPixels::One)
-                    continue;
-                next.Record = record;
-                ++found;
-                if (next.Pixels != RecordPixels::Two || smooth)
-                    AskForPoints(record->Points);
-                if (next.Pixels == RecordPixels::Two && smooth)
-                    __builtin_prefetch(&record->Points.back());
+                ahead.LookAt(i, *record);
             }
-            for (const MarkingRecord& m : std::span(marking).first(found)) {
-                if (m.Pixels == RecordPixels::Two) {
-                    if (!AppendToAndFro(*m.Record, m.A, m.B, smooth, pixels, stop, out))
-                        return;
-                    continue;
-                }
-                const auto appendParts = [&](const auto& placed) {
-                    for (const std::span<const TPoint> part : m.Record->ValidParts())
-                        if (!AppendPart(part, placed, stop, out))
-                            return false;
-                    return true;
-                };
-                const bool appended = m.Pixels == RecordPixels::Square
-                                          ? appendParts(SquarePixels(m.Record->Bounds, m.A, m.B, pixels))
-                                          : appendParts(pixels);
-                if (!appended)
-                    return;
-            }
+            if (!ahead.ConvertNoted())
+                return;
         }
+    }
+    out.Complete = true;
+}
+
+// Converts the records of list numbered in indices (ascending), the first of which is at
+// position first of the records to paint, into out. edges as for LookingAhead.
+void ConvertPolysAt(const TESRIPolyList& list, std::span<const int> indices, int first, const ScreenMapping& mapping,
+                    const PixelEdges* edges, bool twoPixels, const PaintStop& stop, ConvertedRun& out)
+{
+    LookingAhead ahead(mapping, edges, twoPixels, stop, out);
+    for (std::size_t k = 0; k < indices.size();) {
+        for (const std::size_t looked = std::min(indices.size(), k + LookAhead); k < looked; ++k) {
+            if (StopDue(stop, first + static_cast<int>(k)))
+                return;
+            ahead.LookAt(indices[k], *list.Get(indices[k]));
+        }
+        if (!ahead.ConvertNoted())
+            return;
     }
     out.Complete = true;
 }
@@ -447,14 +505,31 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     // Polylines drawn with the one-pixel pen (widened afterwards or not), sharp or smooth; a
     // record going to and fro between two pixels is drawn as a short course that draws alike.
     const bool onePixelPolylines = shape == Shape::Polylines && OutlinePen(mapping.Style).widthF() == 0;
-    const PixelEdges edges = polys ? PixelConverter(mapping).Edges(mapping.Width, mapping.Height) : PixelEdges{};
+    // A view of a small part of the map looks only at the records filed near it.
+    const LazyRecordGrid* grid = layers.Grid();
+    const bool near = polys && grid && grid->List() == polys && grid->Near(mapping.View, stop, near_, nearMarks_);
+    // The records near a view are few and mostly drawn at length: shorter runs let a helper
+    // convert while the drawing goes on.
+    int recordsPerRun = RecordsPerRun;
+    if (near) {
+        count = static_cast<int>(near_.size());
+        recordsPerRun = std::clamp(count / (2 * RunsForHelpers), NearRecordsPerRun, RecordsPerRun);
+    }
+    // Finding where every column and row of the picture begins costs about what searching them
+    // costs a few thousand records on a few pixels; fewer records than that search for themselves.
+    const bool searchEdges = polys && (!near || count >= 4 * (mapping.Width + mapping.Height));
+    const PixelEdges edges = searchEdges ? PixelConverter(mapping).Edges(mapping.Width, mapping.Height) : PixelEdges{};
     const auto convert = [&](int run, ConvertedRun& out) {
         out.Points.clear();
         out.PartSizes.clear();
         out.Complete = false;
-        const int first = run * RecordsPerRun;
-        const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + RecordsPerRun, count));
-        if (polys)
+        const int first = run * recordsPerRun;
+        const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{first} + recordsPerRun, count));
+        if (near)
+            ConvertPolysAt(*polys, std::span<const int>(near_).subspan(static_cast<std::size_t>(first),
+                                                                       static_cast<std::size_t>(last - first)),
+                           first, mapping, searchEdges ? &edges : nullptr, onePixelPolylines, stop, out);
+        else if (polys)
             ConvertPolys(*polys, first, last, mapping, edges, onePixelPolylines, stop, out);
         else
             ConvertPoints(*layers.Points(), first, last, mapping, stop, out);
@@ -485,7 +560,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         markers->DrawInto(target);
     };
 
-    const int runCount = static_cast<int>((std::int64_t{count} + RecordsPerRun - 1) / RecordsPerRun);
+    const int runCount = static_cast<int>((std::int64_t{count} + recordsPerRun - 1) / recordsPerRun);
     if (markers && threads_ > 1 && runCount >= RunsForHelpers) {
         std::vector<MarkerLayer*> apart{markers};
         helperMarkers_.resize(static_cast<std::size_t>(threads_ - 1));

@@ -4,6 +4,7 @@
 #include "paint_stop.h"
 #include "view_transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
     // draws the shown list of layers as mapping places it (nothing more before a fitted view),
     // by the rules of map_style.h: in target's device pixels, with the widths and sizes of the
     // mapping's picture style (a mapping made ForPicture). Records whose bounds miss the view are skipped before any
-    // point of theirs is converted. Gives up when stop says so, asked between records and every
+    // point of theirs is converted; for a view of a small part of the map, layers with a grid
+    // give only the records near it to look at (the first such view files the grid). Gives up when stop says so, asked between records and every
     // few thousand points of a long part: then false is returned and target holds part of the
     // picture. Rethrows what a helper thread threw.
     bool Paint(QImage& target, const MapLayers& layers, const ScreenMapping& mapping, const PaintStop& stop = {});
@@ -49,6 +51,8 @@ private:
     std::unique_ptr<LineStamps> stamps_;   // small polylines' pixels, kept for the next paints
     std::unique_ptr<SmoothStamps> smoothStamps_; // small smoothed polylines' coverage, kept too
     std::vector<std::unique_ptr<MarkerLayer>> helperMarkers_; // the helpers' markers, kept too
+    std::vector<int> near_;                // the records near a view of a small part of the map
+    std::vector<std::uint64_t> nearMarks_; // room for finding them
 };
 
 } // namespace quenby
