@@ -258,7 +258,12 @@ void ConvertPolysAt(const TESRIPolyList& list, std::span<const int> indices, int
                     const PixelEdges* edges, bool twoPixels, const PaintStop& stop, ConvertedRun& out)
 {
     LookingAhead ahead(mapping, edges, twoPixels, stop, out);
+    // The records lie apart in the list: those of the next look ahead are asked of memory first.
+    for (std::size_t k = 0; k < std::min(indices.size(), std::size_t{LookAhead}); ++k)
+        __builtin_prefetch(list.Get(indices[k]));
     for (std::size_t k = 0; k < indices.size();) {
+        for (std::size_t j = k + LookAhead; j < std::min(indices.size(), k + 2 * LookAhead); ++j)
+            __builtin_prefetch(list.Get(indices[j]));
         for (const std::size_t looked = std::min(indices.size(), k + LookAhead); k < looked; ++k) {
             if (StopDue(stop, first + static_cast<int>(k)))
                 return;
