@@ -1,6 +1,7 @@
 #include "parallel_map_painter.h"
 
 #include "device_pixels.h"
+#include "helper_threads.h"
 #include "line_stamps.h"
 #include "map_style.h"
 #include "marker_layer.h"
@@ -323,10 +324,10 @@ bool PlacePoints(const TESRIPointList& list, int first, int last, const ScreenMa
 // Every thread converts runs of points and places their markers into a layer of its own, each
 // marker numbered by its record; the layers are joined by those numbers, so that the picture
 // is that of drawing the markers in list order. Runs are taken in ascending order by every
-// thread, so within a layer the numbers grow. markers[0] is the calling thread's. False when
-// the stop came first; rethrows what a helper threw.
+// thread, so within a layer the numbers grow. markers[0] is the calling thread's, markers[t + 1]
+// helper t's. False when the stop came first; rethrows what a helper threw.
 bool PlaceMarkersApart(const TESRIPointList& list, int count, const ScreenMapping& mapping, const PaintStop& stop,
-                       std::span<MarkerLayer* const> markers)
+                       std::span<MarkerLayer* const> markers, HelperThreads& helpers)
 {
     const int runCount = static_cast<int>((std::int64_t{count} + RecordsPerRun - 1) / RecordsPerRun);
     std::atomic<int> next{0};
@@ -345,29 +346,27 @@ bool PlaceMarkersApart(const TESRIPointList& list, int count, const ScreenMappin
         }
     };
     std::vector<std::exception_ptr> errors(markers.size());
-    std::vector<std::thread> helpers;
-    const auto join = [&] {
-        for (std::thread& thread : helpers)
-            thread.join();
-        helpers.clear();
+    const std::function<void(int)> job = [&](int helper) {
+        const auto t = static_cast<std::size_t>(helper) + 1;
+        try {
+            work(*markers[t]);
+        } catch (...) {
+            errors[t] = std::current_exception();
+            givenUp = true;
+        }
     };
+    bool started = false;
     try {
-        for (std::size_t t = 1; t < markers.size(); ++t)
-            helpers.emplace_back([&, t] {
-                try {
-                    work(*markers[t]);
-                } catch (...) {
-                    errors[t] = std::current_exception();
-                    givenUp = true;
-                }
-            });
+        helpers.Start(job);
+        started = true;
         work(*markers[0]);
     } catch (...) {
         givenUp = true;
-        join();
+        if (started)
+            helpers.Wait();
         throw;
     }
-    join();
+    helpers.Wait();
     for (const std::exception_ptr& error : errors)
         if (error)
             std::rethrow_exception(error);
@@ -463,7 +462,10 @@ struct ParallelMapPainter::Runs {
     }
 };
 
-ParallelMapPainter::ParallelMapPainter(int threads) : threads_(std::max(1, threads)), runs_(std::make_unique<Runs>()) {}
+ParallelMapPainter::ParallelMapPainter(int threads)
+    : threads_(std::max(1, threads)), runs_(std::make_unique<Runs>()), helpers_(std::make_unique<HelperThreads>(threads_ - 1))
+{
+}
 
 ParallelMapPainter::~ParallelMapPainter() = default;
 
@@ -576,7 +578,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
                 helper->Reset(target.size(), mapping.Style.Ratio);
             apart.push_back(helper.get());
         }
-        if (!PlaceMarkersApart(*layers.Points(), count, mapping, stop, apart))
+        if (!PlaceMarkersApart(*layers.Points(), count, mapping, stop, apart, *helpers_))
             return false;
         finish();
         return true;
@@ -649,21 +651,21 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
             runs.Changed.notify_all();
         }
     };
-    std::vector<std::thread> helpers;
+    const std::function<void(int)> helperJob = [&](int) { helper(); };
+    bool started = false;
     const auto stopHelpers = [&] {
         {
             const std::lock_guard lock(runs.Mutex);
             runs.Quit = true;
         }
         runs.Changed.notify_all();
-        for (std::thread& thread : helpers)
-            thread.join();
-        helpers.clear();
+        if (std::exchange(started, false))
+            helpers_->Wait();
     };
     bool complete = true;
     try {
-        for (int t = 1; t < threads_; ++t)
-            helpers.emplace_back(helper);
+        helpers_->Start(helperJob);
+        started = true;
         std::unique_lock lock(runs.Mutex);
         while (runs.Drawn < runs.RunCount && !runs.Quit) {
             const auto slot = static_cast<std::size_t>(runs.Drawn % SlotCount);

@@ -12,6 +12,7 @@ class QImage;
 
 namespace quenby {
 
+class HelperThreads;
 class LineStamps;
 class MarkerLayer;
 class SmoothStamps;
@@ -47,6 +48,7 @@ private:
 
     int threads_;
     std::unique_ptr<Runs> runs_;
+    std::unique_ptr<HelperThreads> helpers_; // the threads_ - 1 helpers, kept waiting between paints
     std::unique_ptr<MarkerLayer> markers_; // kept: fresh memory costs more than clearing it
     std::unique_ptr<LineStamps> stamps_;   // small polylines' pixels, kept for the next paints
     std::unique_ptr<SmoothStamps> smoothStamps_; // small smoothed polylines' coverage, kept too
