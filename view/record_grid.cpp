@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <utility>
 
 namespace quenby {
 
@@ -138,20 +139,33 @@ std::size_t RecordGrid::CountNear(const TRect& view) const
 void RecordGrid::Near(const TRect& view, std::vector<int>& out, std::vector<std::uint64_t>& marks) const
 {
     out.clear();
-    // Marked in a bit per record, read out in order: the cells' runs need no merging.
-    marks.assign((static_cast<std::size_t>(count_) + 63) / 64, 0);
-    std::size_t firstWord = marks.size(), lastWord = 0;
+    // A bit per record, and a bit per word of those telling the words that hold any: read out
+    // in order, the cells' runs need no merging, and only the words marked are read. Each word
+    // is cleared as it is read, so that marks is clear from one search to the next.
+    const std::size_t words = (static_cast<std::size_t>(count_) + 63) / 64;
+    const std::size_t summaryWords = (words + 63) / 64;
+    if (marks.size() != summaryWords + words)
+        marks.assign(summaryWords + words, 0);
+    std::uint64_t* const summary = marks.data();
+    std::uint64_t* const bits = summary + summaryWords;
     VisitCells(view, [&](std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t j = begin; j < end; ++j) {
             const auto record = static_cast<std::uint32_t>(records_[j]);
-            marks[record / 64] |= std::uint64_t{1} << (record % 64);
-            firstWord = std::min<std::size_t>(firstWord, record / 64);
-            lastWord = std::max<std::size_t>(lastWord, record / 64);
+            bits[record / 64] |= std::uint64_t{1} << (record % 64);
+            summary[record / 4096] |= std::uint64_t{1} << (record / 64 % 64);
         }
     });
-    for (std::size_t w = firstWord; w <= lastWord && w < marks.size(); ++w)
-        for (std::uint64_t bits = marks[w]; bits != 0; bits &= bits - 1)
-            out.push_back(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+    try {
+        for (std::size_t s = 0; s < summaryWords; ++s)
+            for (std::uint64_t any = std::exchange(summary[s], 0); any != 0; any &= any - 1) {
+                const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(any));
+                for (std::uint64_t b = std::exchange(bits[w], 0); b != 0; b &= b - 1)
+                    out.push_back(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(b))));
+            }
+    } catch (...) {
+        marks.clear(); // not all cleared
+        throw;
+    }
 }
 
 bool LazyRecordGrid::Near(const TRect& view, const PaintStop& stop, std::vector<int>& out,
