@@ -35,20 +35,22 @@ std::unique_ptr<TESRILineList> ListOf(const std::vector<TRect>& boxes)
     return list;
 }
 
-std::int32_t Between(std::mt19937_64& random, std::int64_t low, std::int64_t high)
+std::int64_t Between(std::mt19937_64& random, std::int64_t low, std::int64_t high)
 {
-    return static_cast<std::int32_t>(std::uniform_int_distribution<std::int64_t>(low, high)(random));
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
 }
 
-// A box of at most size units a side somewhere in low..high, its edges swapped now and then.
+// A box of at most size units a side somewhere in low..high (within the 32-bit range), its
+// edges swapped now and then.
 TRect BoxIn(std::mt19937_64& random, std::int64_t low, std::int64_t high, std::int64_t size, bool swapped)
 {
-    const std::int32_t left = Between(random, low, high), bottom = Between(random, low, high);
-    const std::int32_t right = static_cast<std::int32_t>(std::min<std::int64_t>(high, left + Between(random, 0, size)));
-    const std::int32_t top = static_cast<std::int32_t>(std::min<std::int64_t>(high, bottom + Between(random, 0, size)));
+    const std::int64_t left = Between(random, low, high), bottom = Between(random, low, high);
+    const std::int64_t right = std::min(high, left + Between(random, 0, size));
+    const std::int64_t top = std::min(high, bottom + Between(random, 0, size));
+    const auto unit = [](std::int64_t v) { return static_cast<std::int32_t>(v); };
     if (swapped && random() % 3 == 0)
-        return {right, bottom, left, top};
-    return {left, top, right, bottom};
+        return {unit(right), unit(bottom), unit(left), unit(top)};
+    return {unit(left), unit(top), unit(right), unit(bottom)};
 }
 
 struct Layout {
@@ -75,7 +77,7 @@ std::vector<Layout> Layouts()
     layout("one point", 300, 7, 7, [&] { return TRect{7, 7, 7, 7}; });
     layout("one record", 1, 10, 20, [&] { return TRect{10, 20, 20, 10}; });
     layout("a thin line of boxes", 3000, 0, 1000000, [&] {
-        const std::int32_t x = Between(random, 0, 1000000);
+        const auto x = static_cast<std::int32_t>(Between(random, 0, 1000000));
         return TRect{x, 5, x + 2, 5};
     });
     return layouts;
