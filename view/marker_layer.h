@@ -62,10 +62,17 @@ public:
     void DrawInto(QImage& image) const;
 
 private:
-    struct StampPixel {
-        int Dx;
+    // Pixels (Dx .. Dx + Length - 1, Dy) about a marker's centre, all of one colour.
+    struct Run {
         int Dy;
+        int Dx;
+        int Length;
+        std::size_t Lengths; // the index of Length in lengths_
+    };
+    // The marker's pixels of one colour, as runs along its rows.
+    struct Ink {
         QRgb Colour;
+        std::vector<Run> Runs;
     };
 
     void MakeStamp(double ratio);
@@ -78,7 +85,9 @@ private:
     std::uint32_t placed_ = 0;
     std::vector<std::uint32_t> last_; // per centre: the order of its last marker, 0 for none
     std::size_t spare_ = 0;           // the slot past the centres
-    std::vector<StampPixel> stamp_;   // the pixels one marker colours, about its centre
+    std::vector<Ink> inks_;           // the pixels one marker colours, about its centre
+    std::vector<int> lengths_;        // the lengths its runs come in, each once
+    int lowestDy_ = 0, highestDy_ = 0; // of its rows
 };
 
 } // namespace quenby

@@ -38,6 +38,21 @@ std::string FirstDifference(const QImage& a, const QImage& b)
     return "none";
 }
 
+// The same at a device pixel ratio, where a marker is a larger stamp of two inks.
+void ExpectSamePicturesAt(const Document& document, int width, int height, PictureStyle style, const std::string& what)
+{
+    ParallelMapPainter two(2);
+    for (const NamedView& v : ViewsOf(document, width, height)) {
+        const ScreenMapping mapping = ScreenMapping(v.view).ForPicture(style);
+        QImage expected(mapping.Width, mapping.Height, QImage::Format_RGB32);
+        MapPainter().Paint(expected, document.Layers(), mapping);
+        QImage got(mapping.Width, mapping.Height, QImage::Format_RGB32);
+        two.Paint(got, document.Layers(), mapping);
+        EXPECT_TRUE(got == expected) << what << " at " << style.Ratio << ", " << v.name << ": "
+                                     << FirstDifference(got, expected);
+    }
+}
+
 void ExpectSamePictures(const Document& document, int width, int height, const std::string& what)
 {
     MapPainter reference;
@@ -91,6 +106,8 @@ TEST(ParallelMapPainter, PaintsPiledMarkersAsMapPainterDoes)
         const Document document(DataSetFromBytes(file.Bytes()));
         ExpectSamePictures(document, 643, 344, c.name);
         ExpectSamePictures(document, 37, 23, std::string(c.name) + ", tiny box");
+        for (const double ratio : {1.5, 2.0, 3.0})
+            ExpectSamePicturesAt(document, 160, 90, {ratio, false}, c.name);
     }
 }
 
