@@ -1,6 +1,7 @@
 #include "line_stamps.h"
 
 #include "map_style.h"
+#include "vector_state.h"
 
 #include <algorithm>
 #include <bit>
@@ -131,6 +132,7 @@ LineStamps::Stamp LineStamps::Learn(const QPoint* points, int count)
     for (int i = 0; i < count; ++i)
         moved[i] = points[i] + shift;
     DrawPart(*scratchPainter_, moved, count, false);
+    ClearUpperVectorHalves();
 
     // The pixels Qt drew, row by row as bits, in one look at the scratch image; then the box
     // of them.

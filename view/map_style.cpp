@@ -1,5 +1,7 @@
 #include "map_style.h"
 
+#include "vector_state.h"
+
 #include <QImage>
 #include <QLine>
 
@@ -56,6 +58,7 @@ void WidenDark(QImage& image)
     const int height = image.height();
     if (width == 0)
         return;
+    ClearUpperVectorHalves(); // after the painter's drawing
     // In place: each pixel is worked out from itself and pixels after it, not yet changed.
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));

@@ -1,6 +1,7 @@
 #include "marker_layer.h"
 
 #include "map_style.h"
+#include "vector_state.h"
 
 #include <QImage>
 #include <QPainter>
@@ -139,6 +140,7 @@ void MarkerLayer::DrawInto(QImage& image) const
     const int h = std::min(image.height(), height_ - 2 * margin_);
     if (placed_ == 0 || w <= 0 || h <= 0)
         return;
+    ClearUpperVectorHalves();
     // The pixel (x, y) takes the colour of the latest marker covering it. A run of the stamp at
     // (Dx .. Dx + L - 1, Dy) covers it from the centres (x - Dx - L + 1 .. x - Dx, y - Dy): the
     // latest of L neighbouring centres of one row, found once per row of centres for every

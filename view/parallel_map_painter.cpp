@@ -9,6 +9,7 @@
 #include "record_grid.h"
 #include "record_pixels.h"
 #include "smooth_stamps.h"
+#include "vector_state.h"
 
 #include <QImage>
 #include <QPainter>
@@ -300,6 +301,7 @@ void ConvertPoints(const TESRIPointList& list, int first, int last, const Screen
 bool PlacePoints(const TESRIPointList& list, int first, int last, const ScreenMapping& mapping, const PaintStop& stop,
                  MarkerLayer& markers)
 {
+    ClearUpperVectorHalves(); // Qt may have drawn on this thread since (a marker layer learning its stamp)
     // A filter's mask read without a jump on what it holds (records past its end are not drawn).
     const RecordMask* const mask = mapping.Drawn.get();
     const std::size_t maskSize = mask ? mask->size() : 0;
@@ -481,6 +483,7 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     QPainter painter(&target);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(0, 0, mapping.Width, mapping.Height, QColor::fromRgb(MapBackgroundColor));
+    ClearUpperVectorHalves();
     if (!mapping.Fitted())
         return true;
 
@@ -527,6 +530,8 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     const bool searchEdges = polys && (!near || count >= 4 * (mapping.Width + mapping.Height));
     const PixelEdges edges = searchEdges ? PixelConverter(mapping).Edges(mapping.Width, mapping.Height) : PixelEdges{};
     const auto convert = [&](int run, ConvertedRun& out) {
+        // On the calling thread Qt has drawn the runs before.
+        ClearUpperVectorHalves();
         out.Points.clear();
         out.PartSizes.clear();
         out.Complete = false;
