@@ -55,7 +55,7 @@ std::pair<double, double> Alternately(const Document& document, const ScreenMapp
 }
 
 // 1 when the two-thread painter's pictures in style are those of the reference painter, which
-// leaves every line to Qt, for the fitted view and views zoomed 4 and 32 times about its centre;
+// has Qt draw every line, for the fitted view and views zoomed 4 and 32 times about its centre;
 // 0 otherwise.
 double SameAsReference(const Document& document, const MapView& fitted, PictureStyle style)
 {

@@ -2,6 +2,7 @@
 
 #include "device_pixels.h"
 #include "screen_part.h"
+#include "small_polylines.h"
 
 #include <QImage>
 #include <QPainter>
@@ -38,11 +39,26 @@ void MapPainter::Paint(QImage& target, const MapLayers& layers, const ScreenMapp
 template <typename List>
 void MapPainter::DrawPolys(QPainter& painter, const List& list, const ScreenMapping& mapping, bool filled)
 {
+    // Small polylines are drawn from their boxes where the picture draws them so; the sharp
+    // pictures of ratio 1 draw every record from its points (those on two pixels draw their box
+    // there too).
+    const SmallPolylines small = filled ? SmallPolylines::FromPoints : SmallPolylinesOf(mapping.Style);
+    const bool boxes = small == SmallPolylines::WithinTwoByTwo;
     const int count = list.Count();
     for (int i = 0; i < count; ++i) {
         const TPolyRec& record = *list.Get(i);
         if (!mapping.Shows(i, record.Bounds))
             continue;
+        if (boxes) {
+            const TPoint a = mapping.ToScreen({record.Bounds.Left, record.Bounds.Top});
+            const TPoint b = mapping.ToScreen({record.Bounds.Right, record.Bounds.Bottom});
+            if (DrawnAsBox(record, QPoint(a.X, a.Y), QPoint(b.X, b.Y), small)) {
+                BoxCourse course;
+                DrawPart(painter, course.data(), CourseOfBox(QPoint(a.X, a.Y), QPoint(b.X, b.Y), course), false,
+                         mapping.Style);
+                continue;
+            }
+        }
         for (const std::span<const TPoint> part : record.ValidParts()) {
             ScreenPart(part, mapping, ScreenPoints);
             if (ScreenPoints.size() >= MinDrawnPixels)

@@ -127,19 +127,14 @@ bool AppendPart(std::span<const TPoint> part, const Pixels& pixels, const PaintS
     return true;
 }
 
-// Appends the polyline that draws as record does, a record going to and fro between the
-// neighbouring pixels a and b; false when the stop came first.
-bool AppendToAndFro(const TPolyRec& record, QPoint a, QPoint b, bool smooth, const PixelConverter& pixels,
-                    const PaintStop& stop, ConvertedRun& out)
+// Appends the course that a record DrawnAsBox is drawn as.
+void AppendBox(QPoint a, QPoint b, ConvertedRun& out)
 {
-    ToAndFroCourse course;
-    const std::size_t n = CourseToAndFro(record, a, b, smooth, pixels, stop, course);
-    if (n == 0)
-        return false;
-    std::copy_n(course.begin(), n, out.Points.Room(n));
-    out.Points.Commit(n);
-    out.PartSizes.push_back(static_cast<int>(n));
-    return true;
+    BoxCourse course;
+    const int n = CourseOfBox(a, b, course);
+    std::copy_n(course.begin(), n, out.Points.Room(static_cast<std::size_t>(n)));
+    out.Points.Commit(static_cast<std::size_t>(n));
+    out.PartSizes.push_back(n);
 }
 
 // A record found to leave a mark, ahead of converting it.
@@ -153,10 +148,10 @@ struct MarkingRecord {
 // records between them leave none).
 constexpr int LookAhead = 32;
 
-// Asks memory for the first lines of points, up to AskedLines of them: converting the points,
-// or counting a smoothed record's passes, waits on memory far more than it computes, and asked
-// for the records ahead at once they arrive together. Always inlined: GCC takes a function that
-// only prefetches for one without effect, and drops the calls to it.
+// Asks memory for the first lines of points, up to AskedLines of them: converting the points
+// waits on memory far more than it computes, and asked for the records ahead at once they
+// arrive together. Always inlined: GCC takes a function that only prefetches for one without
+// effect, and drops the calls to it.
 constexpr std::size_t CacheLine = 64;
 constexpr std::size_t AskedLines = 16;
 [[gnu::always_inline]] inline void AskForPoints(std::span<const TPoint> points)
@@ -171,11 +166,11 @@ constexpr std::size_t AskedLines = 16;
 // they need are asked of memory, until the noted records are converted together.
 class LookingAhead {
 public:
-    // edges: where the picture's columns and rows begin, or nullptr to search them for each record.
-    LookingAhead(const ScreenMapping& mapping, const PixelEdges* edges, bool twoPixels, const PaintStop& stop,
+    // edges: where the picture's columns and rows begin, or nullptr to search them for each
+    // record; small: how the picture draws small polylines.
+    LookingAhead(const ScreenMapping& mapping, const PixelEdges* edges, SmallPolylines small, const PaintStop& stop,
                  ConvertedRun& out)
-        : mapping_(mapping), pixels_(mapping, edges), twoPixels_(twoPixels), smooth_(mapping.Style.Smooth),
-          stop_(stop), out_(out)
+        : mapping_(mapping), pixels_(mapping, edges), small_(small), stop_(stop), out_(out)
     {
     }
 
@@ -185,15 +180,13 @@ public:
         if (!mapping_.Shows(i, record.Bounds))
             return;
         MarkingRecord& next = marking_[found_];
-        next.Pixels = PixelsOf(record, pixels_, twoPixels_, next.A, next.B);
+        next.Pixels = PixelsOf(record, pixels_, small_, next.A, next.B);
         if (next.Pixels == RecordPixels::One)
             return;
         next.Record = &record;
         ++found_;
-        if (next.Pixels != RecordPixels::Two || smooth_)
+        if (next.Pixels != RecordPixels::Box)
             AskForPoints(record.Points);
-        if (next.Pixels == RecordPixels::Two && smooth_)
-            __builtin_prefetch(&record.Points.back());
     }
 
     // Converts the records noted since the last call, in the order they were looked at; false
@@ -202,9 +195,8 @@ public:
     {
         const std::size_t found = std::exchange(found_, 0);
         for (const MarkingRecord& m : std::span(marking_).first(found)) {
-            if (m.Pixels == RecordPixels::Two) {
-                if (!AppendToAndFro(*m.Record, m.A, m.B, smooth_, pixels_, stop_, out_))
-                    return false;
+            if (m.Pixels == RecordPixels::Box) {
+                AppendBox(m.A, m.B, out_);
                 continue;
             }
             const auto appendParts = [&](const auto& placed) {
@@ -225,8 +217,7 @@ public:
 private:
     const ScreenMapping& mapping_;
     const PixelConverter pixels_;
-    const bool twoPixels_;
-    const bool smooth_;
+    const SmallPolylines small_;
     const PaintStop& stop_;
     ConvertedRun& out_;
     std::array<MarkingRecord, LookAhead> marking_;
@@ -235,9 +226,9 @@ private:
 
 // Converts records first..last - 1 of list into out.
 void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMapping& mapping,
-                  const PixelEdges& edges, bool twoPixels, const PaintStop& stop, ConvertedRun& out)
+                  const PixelEdges& edges, SmallPolylines small, const PaintStop& stop, ConvertedRun& out)
 {
-    LookingAhead ahead(mapping, &edges, twoPixels, stop, out);
+    LookingAhead ahead(mapping, &edges, small, stop, out);
     for (int i = first; i < last;) {
         const std::span<const TPolyRec> records = list.RecordsFrom(i);
         const int end = static_cast<int>(std::min<std::int64_t>(last, i + static_cast<std::int64_t>(records.size())));
@@ -257,9 +248,9 @@ void ConvertPolys(const TESRIPolyList& list, int first, int last, const ScreenMa
 // Converts the records of list numbered in indices (ascending), the first of which is at
 // position first of the records to paint, into out. edges as for LookingAhead.
 void ConvertPolysAt(const TESRIPolyList& list, std::span<const int> indices, int first, const ScreenMapping& mapping,
-                    const PixelEdges* edges, bool twoPixels, const PaintStop& stop, ConvertedRun& out)
+                    const PixelEdges* edges, SmallPolylines small, const PaintStop& stop, ConvertedRun& out)
 {
-    LookingAhead ahead(mapping, edges, twoPixels, stop, out);
+    LookingAhead ahead(mapping, edges, small, stop, out);
     // The records lie apart in the list: those of the next look ahead are asked of memory first.
     for (std::size_t k = 0; k < std::min(indices.size(), std::size_t{LookAhead}); ++k)
         __builtin_prefetch(list.Get(indices[k]));
@@ -512,9 +503,10 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     case TESRIDataSet::Shown::None:
         return true;
     }
-    // Polylines drawn with the one-pixel pen (widened afterwards or not), sharp or smooth; a
-    // record going to and fro between two pixels is drawn as a short course that draws alike.
+    // Polylines drawn with the one-pixel pen (widened afterwards or not), sharp or smooth; the
+    // smallest of them are drawn from their boxes.
     const bool onePixelPolylines = shape == Shape::Polylines && OutlinePen(mapping.Style).widthF() == 0;
+    const SmallPolylines small = shape == Shape::Polylines ? SmallPolylinesOf(mapping.Style) : SmallPolylines::FromPoints;
     // A view of a small part of the map looks only at the records filed near it.
     const LazyRecordGrid* grid = layers.Grid();
     const bool near = polys && grid && grid->List() == polys && grid->Near(mapping.View, stop, near_, nearMarks_);
@@ -540,9 +532,9 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
         if (near)
             ConvertPolysAt(*polys, std::span<const int>(near_).subspan(static_cast<std::size_t>(first),
                                                                        static_cast<std::size_t>(last - first)),
-                           first, mapping, searchEdges ? &edges : nullptr, onePixelPolylines, stop, out);
+                           first, mapping, searchEdges ? &edges : nullptr, small, stop, out);
         else if (polys)
-            ConvertPolys(*polys, first, last, mapping, edges, onePixelPolylines, stop, out);
+            ConvertPolys(*polys, first, last, mapping, edges, small, stop, out);
         else
             ConvertPoints(*layers.Points(), first, last, mapping, stop, out);
     };

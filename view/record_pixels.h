@@ -1,13 +1,12 @@
 #pragma once
 
-#include "paint_stop.h"
 #include "pixel_converter.h"
+#include "small_polylines.h"
 
 #include "esri/shape_lists.h"
 
 #include <QPoint>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,7 +16,7 @@ namespace quenby {
 // Where a record's points fall, found from its bounds alone.
 enum class RecordPixels {
     One,     // on one box pixel: no mark (no part keeps two pixels)
-    Two,     // one part going to and fro between two neighbouring pixels, touching both
+    Box,     // drawn from its box alone (DrawnAsBox)
     Square,  // within the 2 × 2 pixels from a to b: its points are placed by SquarePixels
     Unknown, // its points must be converted
 };
@@ -26,11 +25,10 @@ enum class RecordPixels {
 // without converting their points: the box pixel of a map point never decreases along x and
 // never increases along y, so every point inside a record's bounds falls between the pixels of
 // the bounds' corners a and b. The bounds come from the file, unchecked: the list checked the
-// points against them when it took the record in. When the corners fall on two neighbouring
-// pixels and the points reach both edges across them, the record's one part goes to and fro
-// between those two pixels (twoPixels: asked for pictures whose polylines take the one-pixel pen).
-// Any other record whose corners fall within 2 × 2 pixels is Square.
-RecordPixels PixelsOf(const TPolyRec& record, const PixelConverter& pixels, bool twoPixels, QPoint& a, QPoint& b);
+// points against them when it took the record in. Any record whose corners fall within 2 × 2
+// pixels and that is not drawn as its box (small: how the picture draws small polylines) is
+// Square.
+RecordPixels PixelsOf(const TPolyRec& record, const PixelConverter& pixels, SmallPolylines small, QPoint& a, QPoint& b);
 
 // Places the points of a record within the 2 × 2 pixels from a (top left) to b (bottom right),
 // or two of them, on the pixels PixelConverter gives them, by comparing each coordinate with
@@ -58,21 +56,5 @@ private:
     std::int32_t lastYLow_ = 0;    // the greatest Y on the lower row
     int left_, right_, high_, low_;
 };
-
-// Of a line to and fro between two neighbouring pixels, what the one-pixel pen draws depends on
-// its number of pixels n alone: drawn sharp, every n gives the one segment between the two;
-// smoothed, every even n gives the segment from its first pixel to its last, and every odd n
-// from ToAndFroLimit on gives what ToAndFroLimit pixels give (Qt blends the pixels it covers
-// again on each pass until that many).
-inline constexpr std::size_t ToAndFroLimit = 9;
-using ToAndFroCourse = std::array<QPoint, ToAndFroLimit>;
-
-// The polyline that draws as the one part of record does, a record going to and fro between
-// the neighbouring pixels a and b (PixelsOf gave Two), into course; its number of points, or 0
-// when the stop came first. A sharp course is told without reading its points, an even smoothed
-// one from its first and last, an odd one from the count of its passes, counted up to
-// ToAndFroLimit.
-std::size_t CourseToAndFro(const TPolyRec& record, QPoint a, QPoint b, bool smooth, const PixelConverter& pixels,
-                           const PaintStop& stop, ToAndFroCourse& course);
 
 } // namespace quenby

@@ -50,11 +50,34 @@ constexpr int Middle = 16 + 3 + 1; // MaxSpan + Reach + 1: no edge of the scratc
 constexpr int Side = 2 * Middle + 1;
 constexpr int GreyCells = 16; // along each side of the image of 256 greys
 
+// A polyline of one segment, or going to and fro along one.
+bool AlongOneSegment(const QPoint* points, int count)
+{
+    for (int i = 2; i < count; ++i)
+        if (points[i] != points[i % 2])
+            return false;
+    return true;
+}
+
+// The closed outline of 2 × 2 pixels, as small polylines are drawn from their boxes.
+bool OutlineOfTwoByTwo(const QPoint* points, int count)
+{
+    if (count != 5 || points[4] != points[0])
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const QPoint step = points[i + 1] - points[i];
+        if (std::abs(step.x()) + std::abs(step.y()) != 1)
+            return false;
+    }
+    const QPoint across = points[2] - points[0];
+    return std::abs(across.x()) == 1 && std::abs(across.y()) == 1 && points[3] == points[0] + points[2] - points[1];
+}
+
 // A line to and fro between two neighbouring pixels, of 3 points or more.
 bool ToAndFroBetweenNeighbours(const QPoint* points, int count)
 {
     const QPoint step = points[1] - points[0];
-    return count >= 3 && std::abs(step.x()) <= 1 && std::abs(step.y()) <= 1;
+    return count >= 3 && std::abs(step.x()) <= 1 && std::abs(step.y()) <= 1 && AlongOneSegment(points, count);
 }
 
 } // namespace
@@ -88,9 +111,8 @@ bool SmoothStamps::Draw(const QPoint* points, int count)
 {
     if (count > MaxPoints || target_ == nullptr)
         return false;
-    for (int i = 2; i < count; ++i)
-        if (points[i] != points[i % 2])
-            return false;
+    if (!AlongOneSegment(points, count) && !OutlineOfTwoByTwo(points, count))
+        return false;
     if (!StampableBox(points, count, MaxSpan, Reach, width_, height_))
         return false;
     const QPoint first = points[0];
@@ -183,7 +205,7 @@ SmoothStamps::Stamp SmoothStamps::Learn(const QPoint* points, int count)
         return true;
     };
     if (!givesQtsPicture([&](QRgb background, std::size_t i) { return Blended(background, learnt[i].Factor); })) {
-        if (!ToAndFroBetweenNeighbours(points, count))
+        if (!ToAndFroBetweenNeighbours(points, count) && !OutlineOfTwoByTwo(points, count))
             return stamp;
         std::vector<Table> tables = LearnTables(points, count, learnt);
         if (tables.empty() ||

@@ -14,8 +14,8 @@
 
 namespace quenby {
 
-// Small smoothed polylines of one segment (or going to and fro along one) drawn by blending the
-// coverage Qt gave the same shape before. Qt's antialiased drawing of a polyline costs a few
+// Small smoothed polylines of one segment (or going to and fro along one, or round 2 × 2 pixels)
+// drawn by blending the coverage Qt gave the same shape before. Qt's antialiased drawing of a polyline costs a few
 // microseconds however short it is, and seen from far away a big file is hundreds of thousands
 // of polylines of a few pixels, most of them of a shape drawn before. Qt blends the opaque black
 // pen into each pixel it covers as dest = BYTE_MUL(dest, 255 - coverage), channel by channel, and
@@ -47,12 +47,14 @@ public:
 
 private:
     static constexpr int MaxSpan = 16;   // of a stamped polyline's points, along either axis
-    // Stamped: polylines of one segment, and those going to and fro along one, which seen from
-    // far away a dense file makes by the hundred thousand. At other bends Qt blends a pixel
-    // twice, which no one multiplier gives (of 32384 shapes of 2 to 16 points on a big file only
-    // the to-and-fro ones passed the check), and learning a shape that fails costs a few of Qt's
-    // drawings. Tables are learnt for lines to and fro between neighbouring pixels only: each
-    // costs 256 of Qt's drawings, and there are at most 8 directions × 14 counts of them.
+    // Stamped: polylines of one segment, those going to and fro along one, and the outlines of
+    // 2 × 2 pixels that the smallest polylines are drawn as, which seen from far away a dense
+    // file makes by the hundred thousand. At other bends Qt blends a pixel twice, which no one
+    // multiplier gives (of 32384 shapes of 2 to 16 points on a big file only the to-and-fro ones
+    // passed the check), and learning a shape that fails costs a few of Qt's drawings. Tables are
+    // learnt for lines to and fro between neighbouring pixels and for those outlines only: each
+    // costs 256 of Qt's drawings, and there are at most 8 directions × 14 counts of the lines
+    // and 8 ways round of the outlines.
     static constexpr int MaxPoints = MaxShapePoints;
     static constexpr int Reach = 3;      // Qt's smoothed pen reaches this far beyond the points, at most
     static constexpr std::size_t MaxShapes = 65536;

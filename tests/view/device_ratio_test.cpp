@@ -198,6 +198,62 @@ TEST(DeviceRatio, OutlinesAreOneBoxPixelWideAtEveryRatio)
     }
 }
 
+// A polyline of one part within 2 × 2 device pixels, reaching every side of its box, is drawn as
+// its box's outline in every picture but the sharp one of ratio 1, whatever its points do
+// inside: sharp at ratio 2 that is the box widened to 3 × 3 pixels, every one of them black. The
+// sharp picture of ratio 1 still draws the points (Qt's pen leaves pixels of an L out), and a
+// record of two parts is drawn from its points everywhere.
+TEST(DeviceRatio, PolylinesWithinTwoByTwoPixelsAreDrawnAsTheirBox)
+{
+    const std::vector<std::vector<MapXY>> courses = {
+        {{20, 20}, {21, 20}, {21, 21}},                     // an L
+        {{20, 21}, {21, 21}, {20, 20}, {21, 20}},           // a Z
+        {{20, 20}, {21, 21}, {20, 20}, {21, 21}, {21, 20}}, // to and fro on the diagonal
+        {{21, 21}, {20, 21}, {20, 20}, {21, 20}, {21, 21}}, // the outline itself, the other way round
+    };
+    const auto black = [](const QImage& image, QRect area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += image.pixel(x, y) == Black;
+        return n;
+    };
+    // Map units one device pixel apart.
+    const auto viewAt = [](double ratio) { return MapView{1 / ratio, 20, 20, 40, 40}; };
+    for (const PictureStyle style : {PictureStyle{1.25, false}, PictureStyle{2, false}, PictureStyle{1, true},
+                                     PictureStyle{2, true}}) {
+        SCOPED_TRACE("ratio " + std::to_string(style.Ratio) + (style.Smooth ? ", smooth" : ""));
+        std::vector<QImage> pictures;
+        for (const std::vector<MapXY>& course : courses) {
+            MapFile file;
+            file.Polyline({0}, course);
+            pictures.push_back(Painted(file.Layers(), viewAt(style.Ratio), style));
+            const ScreenMapping mapping = ScreenMapping(viewAt(style.Ratio)).ForPicture(style);
+            QImage reference(mapping.Width, mapping.Height, QImage::Format_RGB32);
+            MapPainter().Paint(reference, file.Layers(), mapping);
+            EXPECT_TRUE(reference == pictures.back()) << "the reference painter draws it alike";
+        }
+        for (std::size_t i = 1; i < pictures.size(); ++i)
+            EXPECT_TRUE(pictures[i] == pictures[0]) << "course " << i << " is drawn as the first";
+        if (style.Ratio == 2 && !style.Smooth) {
+            const ScreenMapping mapping = ScreenMapping(viewAt(2)).ForPicture(style);
+            const TPoint corner = mapping.ToScreen({20, 21});
+            const QRect box(corner.X - 1, corner.Y - 1, 3, 3);
+            EXPECT_EQ(black(pictures[0], box), 9);
+            EXPECT_EQ(black(pictures[0], pictures[0].rect()), 9);
+
+            MapFile twoParts;
+            twoParts.Polyline({0, 2}, courses[0]);
+            EXPECT_LT(black(Painted(twoParts.Layers(), viewAt(2), style), box), 9) << "two parts";
+        }
+    }
+    MapFile l;
+    l.Polyline({0}, courses[0]);
+    const int drawn = black(Painted(l.Layers(), viewAt(1), {1, false}), QRect(0, 0, 40, 40));
+    EXPECT_GE(drawn, 1) << "Qt's L at ratio 1";
+    EXPECT_LT(drawn, 4) << "Qt's L at ratio 1";
+}
+
 TEST(DeviceRatio, MarkersHighlightAndFrameGrowWithTheRatio)
 {
     MapFile points;

@@ -74,7 +74,7 @@ TEST(SquarePixels, PlaceEveryPointOfTheirBoxWhereTheViewTransformDoes)
                 record.Points = points;
 
                 QPoint a, b;
-                ASSERT_EQ(PixelsOf(record, pixels, true, a, b), RecordPixels::Square)
+                ASSERT_EQ(PixelsOf(record, pixels, SmallPolylines::WithinTwoByTwo, a, b), RecordPixels::Square)
                     << "scale " << scale << ", box " << box.Left << " " << box.Top << " " << box.Right << " " << box.Bottom;
                 squares += a.x() != b.x() && a.y() != b.y();
                 columns += a.x() == b.x();

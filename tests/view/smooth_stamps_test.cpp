@@ -31,7 +31,8 @@ std::vector<QPoint> ToAndFro(int i, QPoint first)
 // stamped, every fourteenth is too tall, and those with a bend are left to Qt. Some go to and
 // fro between two neighbouring pixels, as far-off dense lines do, where Qt blends some pixels
 // more than once, or along a longer segment, where the check on other backgrounds leaves those
-// with a pixel blended twice to Qt.
+// with a pixel blended twice to Qt. Some are the closed outline of 2 × 2 pixels, as polylines
+// smaller than a box pixel are drawn, whose corners Qt blends twice.
 std::vector<std::vector<QPoint>> ManyShapes(int count, QPoint shift)
 {
     std::vector<std::vector<QPoint>> lines;
@@ -43,8 +44,10 @@ std::vector<std::vector<QPoint>> ManyShapes(int count, QPoint shift)
             lines.push_back({first, second});
         else if (i % 4 == 2)
             lines.push_back(ToAndFro(i, first));
-        else
+        else if (i / 4 % 2 == 0)
             lines.push_back({first, second, first, second});
+        else
+            lines.push_back({first, first + QPoint(1, 0), first + QPoint(1, 1), first + QPoint(0, 1), first});
     }
     return lines;
 }
@@ -66,7 +69,7 @@ TEST(SmoothStamps, BlendWhatQtBlendsForThousandsOfShapesInDrawingOrder)
             }
             QImage got = test::BlankMapPicture();
             int stamped = 0;
-            int toAndFroLeft = 0; // between neighbours, away from the edges, yet drawn by Qt
+            int toAndFroLeft = 0; // between neighbours or round 2 × 2, away from the edges, yet drawn by Qt
             {
                 QPainter painter(&got);
                 UseMapStyle(painter, style, MapShapes::Polylines);
@@ -79,7 +82,8 @@ TEST(SmoothStamps, BlendWhatQtBlendsForThousandsOfShapesInDrawingOrder)
                         continue;
                     }
                     DrawPart(painter, line.data(), n, false, style);
-                    if (i % 4 == 2 && StampableBox(line.data(), n, 16, 3, got.width(), got.height()))
+                    const bool round = i % 4 == 3 && i / 4 % 2 == 1;
+                    if ((i % 4 == 2 || round) && StampableBox(line.data(), n, 16, 3, got.width(), got.height()))
                         ++toAndFroLeft;
                 }
                 stamps.End();
