@@ -14,7 +14,7 @@ RecordPixels PixelsOf(const TPolyRec& record, const PixelConverter& pixels, Smal
     b = pixels({bounds.Right, bounds.Bottom});
     if (a == b)
         return RecordPixels::One;
-    if (b.x() - a.x() <= 1 && b.y() - a.y() <= 1)
+    if (WithinTwoByTwoPixels(a, b))
         return DrawnAsBox(record, a, b, small) ? RecordPixels::Box : RecordPixels::Square;
     return RecordPixels::Unknown;
 }

@@ -7,13 +7,13 @@ bool DrawnAsBox(const TPolyRec& record, QPoint a, QPoint b, SmallPolylines small
     if (small == SmallPolylines::FromPoints || !record.PointsWithinBounds || record.Parts.size() != 1 ||
         record.Parts[0] != 0)
         return false;
-    const int across = b.x() - a.x(), upDown = b.y() - a.y();
-    if (across < 0 || across > 1 || upDown < 0 || upDown > 1 || across + upDown == 0)
+    if (a == b || !WithinTwoByTwoPixels(a, b))
         return false;
+    const bool across = a.x() != b.x(), upDown = a.y() != b.y();
     // Its points visit the pixels of every corner only when they reach the sides of its box.
-    if ((across != 0 && !record.PointsReachLeftAndRight) || (upDown != 0 && !record.PointsReachBottomAndTop))
+    if ((across && !record.PointsReachLeftAndRight) || (upDown && !record.PointsReachBottomAndTop))
         return false;
-    return across + upDown == 1 || small == SmallPolylines::WithinTwoByTwo;
+    return !(across && upDown) || small == SmallPolylines::WithinTwoByTwo;
 }
 
 int CourseOfBox(QPoint a, QPoint b, BoxCourse& course)

@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include <array>
+#include <cstdint>
 
 namespace quenby {
 
@@ -32,6 +33,13 @@ inline SmallPolylines SmallPolylinesOf(PictureStyle style)
     if (OutlinePen(style).widthF() != 0)
         return SmallPolylines::FromPoints;
     return style.Ratio == 1 && !style.Smooth ? SmallPolylines::OnTwoPixels : SmallPolylines::WithinTwoByTwo;
+}
+
+// Whether the pixels a (top left) and b (bottom right) lie within 2 × 2 pixels. In 64 bits: the
+// corners of a box far beyond the view take the ends of the 32-bit range.
+inline bool WithinTwoByTwoPixels(QPoint a, QPoint b)
+{
+    return std::int64_t{b.x()} - a.x() <= 1 && std::int64_t{b.y()} - a.y() <= 1;
 }
 
 // True when the polyline record, whose box's corners fall on the pixels a (left, top) and

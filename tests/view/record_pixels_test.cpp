@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -107,6 +108,33 @@ TEST(SquarePixels, PlaceEveryPointOfTheirBoxWhereTheViewTransformDoes)
     EXPECT_GT(squares, 100);
     EXPECT_GT(columns, 50);
     EXPECT_GT(rows, 50);
+}
+
+// A record whose box reaches beyond the 32-bit range of pixels on both sides, as seen zoomed far
+// in, has corners on the range's two ends: far more than two pixels apart, it is converted, not
+// taken for one within 2 × 2 pixels.
+TEST(PixelsOf, ABoxAcrossTheWholePixelRangeIsNoSmallOne)
+{
+    ScreenMapping mapping;
+    mapping.View = {-1000, 1000, 1000, -1000};
+    mapping.Scale = 4;
+    mapping.Width = 643;
+    mapping.Height = 344;
+    const PixelConverter pixels(mapping);
+    const TPoint points[] = {{-2000000000, -2000000000}, {2000000000, 2000000000}};
+    const std::int32_t parts[] = {0};
+    TPolyRec record;
+    record.Bounds = {-2000000000, 2000000000, 2000000000, -2000000000};
+    record.PointsWithinBounds = record.PointsReachLeftAndRight = record.PointsReachBottomAndTop = true;
+    record.Parts = parts;
+    record.Points = points;
+    for (const SmallPolylines small : {SmallPolylines::OnTwoPixels, SmallPolylines::WithinTwoByTwo}) {
+        QPoint a, b;
+        EXPECT_EQ(PixelsOf(record, pixels, small, a, b), RecordPixels::Unknown);
+        EXPECT_EQ(a.x(), std::numeric_limits<std::int32_t>::min());
+        EXPECT_EQ(b.x(), std::numeric_limits<std::int32_t>::max());
+        EXPECT_FALSE(DrawnAsBox(record, a, b, small));
+    }
 }
 
 } // namespace
