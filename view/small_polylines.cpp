@@ -10,7 +10,7 @@ bool DrawnAsBox(const TPolyRec& record, QPoint a, QPoint b, SmallPolylines small
     if (a == b || !WithinTwoByTwoPixels(a, b))
         return false;
     const bool across = a.x() != b.x(), upDown = a.y() != b.y();
-    // Its points visit the pixels of every corner only when they reach the sides of its box.
+    // Its points reach both columns (or both rows) of the box only when they reach its sides.
     if ((across && !record.PointsReachLeftAndRight) || (upDown && !record.PointsReachBottomAndTop))
         return false;
     return !(across && upDown) || small == SmallPolylines::WithinTwoByTwo;

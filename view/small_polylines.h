@@ -43,7 +43,7 @@ inline bool WithinTwoByTwoPixels(QPoint a, QPoint b)
 }
 
 // True when the polyline record, whose box's corners fall on the pixels a (left, top) and
-// b (right, bottom), is drawn as BoxCourse gives it.
+// b (right, bottom), is drawn as CourseOfBox gives it.
 bool DrawnAsBox(const TPolyRec& record, QPoint a, QPoint b, SmallPolylines small);
 
 // The course drawn for a record DrawnAsBox: the segment from a to b, or the closed outline of the

@@ -15,21 +15,20 @@
 namespace quenby {
 
 // Small smoothed polylines of one segment (or going to and fro along one, or round 2 × 2 pixels)
-// drawn by blending the coverage Qt gave the same shape before. Qt's antialiased drawing of a polyline costs a few
-// microseconds however short it is, and seen from far away a big file is hundreds of thousands
-// of polylines of a few pixels, most of them of a shape drawn before. Qt blends the opaque black
-// pen into each pixel it covers as dest = BYTE_MUL(dest, 255 - coverage), channel by channel, and
-// the coverage of a polyline of whole pixels moves with it by whole pixels, as long as no edge of
-// the image clips it. So a shape is drawn by Qt once, off to the side on white, where each pixel
-// it leaves tells the multiplier of that pixel; the shape is kept when drawing it again on other
-// backgrounds gives exactly what those multipliers give. Where the line goes to and fro over
-// itself Qt blends some pixels more than once, which no one multiplier gives: such a shape is
-// drawn on each of the 256 greys instead, which tells for each pixel what every value of a
-// channel becomes (its table), and is kept when the tables give what Qt gives on the other
-// backgrounds. A stamp is blended straight into the picture, in drawing order, with Qt's
-// rounding, so that what the polylines blend over one another stays as Qt draws it.
-// One paint at a time, on one thread; the stamps are kept from one paint to the next, for
-// one picture style.
+// drawn by blending the coverage Qt gave the same shape before. Qt's antialiased drawing of a
+// polyline costs a few microseconds however short it is, and seen from far away a big file is
+// hundreds of thousands of polylines of a few pixels, most of them of a shape drawn before. Qt
+// blends the opaque black pen into each pixel it covers as dest = BYTE_MUL(dest, 255 - coverage),
+// channel by channel, and the coverage of a polyline of whole pixels moves with it by whole pixels,
+// as long as no edge of the image clips it. So a shape is drawn by Qt once, off to the side on
+// white, where each pixel it leaves tells the multiplier of that pixel; the shape is kept when
+// drawing it again on other backgrounds gives exactly what those multipliers give. Where the line
+// goes to and fro over itself Qt blends some pixels more than once, which no one multiplier gives:
+// such a shape is drawn on each of the 256 greys instead, which tells for each pixel what every
+// value of a channel becomes (its table), and is kept when the tables give what Qt gives on the
+// other backgrounds. A stamp is blended straight into the picture, in drawing order, with Qt's
+// rounding, so that what the polylines blend over one another stays as Qt draws it. One paint at a
+// time, on one thread; the stamps are kept from one paint to the next, for one picture style.
 class SmoothStamps {
 public:
     // True when target is painted pixel for pixel, as the stamps are.
