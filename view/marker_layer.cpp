@@ -105,7 +105,7 @@ void MarkerLayer::MakeStamp(double ratio)
     }
     for (auto& [colour, colourRuns] : runs) {
         for (Run& run : colourRuns)
-            run.Lengths = lengths[run.Length];
+            run.LengthIndex = lengths[run.Length];
         inks_.push_back({colour, std::move(colourRuns)});
     }
 }
@@ -169,9 +169,10 @@ void MarkerLayer::DrawInto(QImage& image) const
         for (std::size_t i = 0; i < inks_.size(); ++i) {
             std::uint32_t* latest = latestOfInk.data() + i * static_cast<std::size_t>(w);
             std::fill_n(latest, w, 0);
-            for (const Run& run : inks_[i].Runs)
-                KeepLatest(latest,
-                           latestOfRuns(run.Lengths, y + margin_ - run.Dy) + (margin_ - run.Dx - run.Length + 1), w);
+            for (const Run& run : inks_[i].Runs) {
+                const std::uint32_t* runs = latestOfRuns(run.LengthIndex, y + margin_ - run.Dy);
+                KeepLatest(latest, runs + (margin_ - run.Dx - run.Length + 1), w);
+            }
         }
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {

@@ -67,7 +67,7 @@ private:
         int Dy;
         int Dx;
         int Length;
-        std::size_t Lengths; // the index of Length in lengths_
+        std::size_t LengthIndex; // of Length in lengths_
     };
     // The marker's pixels of one colour, as runs along its rows.
     struct Ink {

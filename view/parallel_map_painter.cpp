@@ -503,10 +503,11 @@ bool ParallelMapPainter::Paint(QImage& target, const MapLayers& layers, const Sc
     case TESRIDataSet::Shown::None:
         return true;
     }
-    // Polylines drawn with the one-pixel pen (widened afterwards or not), sharp or smooth; the
-    // smallest of them are drawn from their boxes.
-    const bool onePixelPolylines = shape == Shape::Polylines && OutlinePen(mapping.Style).widthF() == 0;
-    const SmallPolylines small = shape == Shape::Polylines ? SmallPolylinesOf(mapping.Style) : SmallPolylines::FromPoints;
+    // How small polylines are drawn; all but FromPoints: polylines drawn with the one-pixel pen
+    // (widened afterwards or not), sharp or smooth.
+    const SmallPolylines small =
+        shape == Shape::Polylines ? SmallPolylinesOf(mapping.Style) : SmallPolylines::FromPoints;
+    const bool onePixelPolylines = small != SmallPolylines::FromPoints;
     // A view of a small part of the map looks only at the records filed near it.
     const LazyRecordGrid* grid = layers.Grid();
     const bool near = polys && grid && grid->List() == polys && grid->Near(mapping.View, stop, near_, nearMarks_);

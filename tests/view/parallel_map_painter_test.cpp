@@ -163,9 +163,9 @@ TEST(ParallelMapPainter, PaintsSpecksAndRecordsWithWrongBoxesAsMapPainterDoes)
 
 // A record whose box falls on two neighbouring pixels, or 2 × 2 of them where the picture draws
 // those as their box, is drawn from its box alone when its one part reaches the box's sides; a
-// record of two parts, or whose box is larger than its points, is not. Every kind in each picture, some of each on one pixel, two or more, going
-// back and forth up to hundreds of points apart, at the ratios whose polylines take the
-// one-pixel pen and at those that do not.
+// record of two parts, or whose box is larger than its points, is not. Every kind in each picture,
+// some of each on one pixel, two or more, going back and forth up to hundreds of points apart, at
+// the ratios whose polylines take the one-pixel pen and at those that do not.
 TEST(ParallelMapPainter, PaintsRecordsBetweenTwoPixelsAsMapPainterDoes)
 {
     enum class Kind { BackAndForth, TwoParts, LargerBox, OnePoint };
